@@ -1,0 +1,172 @@
+// node.cpp: making, copying, releasing and printing expression trees.
+// Trees can be as deep as the input is long (a sum of a million terms is a
+// chain of a million PLUS nodes), so every walk here uses an explicit stack.
+#include "model/node.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "model/fatal.h"
+
+namespace {
+
+Node* allocate_node(const char* failure_message) {
+  void* memory = std::malloc(sizeof(Node));
+  if (memory == nullptr) fatal(failure_message);
+  return static_cast<Node*>(memory);
+}
+
+// A work stack that reports exhausted memory like a failed node allocation.
+template <typename T>
+void push_or_fail(std::vector<T>& stack, const T& item) {
+  try {
+    stack.push_back(item);
+  } catch (const std::bad_alloc&) {
+    fatal("Failed to allocate a node\n");
+  }
+}
+
+// The exponent of a POWER must be a whole number that fits 16 bits signed.
+void check_power_exponent(double exponent) {
+  if (exponent < 0) fatal_format("Positive coefficients only, %g is invalid\n", exponent);
+  // Truncate toward zero and keep the low 16 bits, then compare with the value.
+  double truncated = std::trunc(exponent);
+  bool fits = truncated < 4294967296.0 && !std::isnan(exponent);
+  std::int16_t low_bits = 0;
+  if (fits) low_bits = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(truncated)));
+  if (!fits || static_cast<double>(low_bits) != exponent)
+    fatal_format("Integer coefficients only, %g is invalid\n", exponent);
+}
+
+void print_term(const Node* node) {
+  bool written = false;
+  if (node->coef != 1.0) {
+    std::printf("%g", node->coef);
+    written = true;
+  } else if (node->xexp == 0 && node->yexp == 0 && node->zexp == 0) {
+    std::fputs("1", stdout);
+  }
+  const struct {
+    char name;
+    std::int16_t exponent;
+  } factors[] = {{'x', node->xexp}, {'y', node->yexp}, {'z', node->zexp}};
+  for (const auto& factor : factors) {
+    if (factor.exponent <= 0) continue;
+    if (written) std::fputc('*', stdout);
+    if (factor.exponent == 1)
+      std::fputc(factor.name, stdout);
+    else
+      std::printf("%c^%d", factor.name, factor.exponent);
+    written = true;
+  }
+}
+
+const char* operator_symbol(std::int16_t kind) {
+  switch (kind) {
+    case PLUS: return "+";
+    case MINUS: return "-";
+    case TIMES: return "*";
+    case DIVIDE: return "/";
+    case POWER: return "^";
+    default: fatal("Bad node type\n");
+  }
+}
+
+}  // namespace
+
+Node* make_node(std::int16_t kind, Node* left, Node* right) {
+  Node* node = allocate_node("Failed to allocate a node\n");
+  *node = Node{kind, 1.0, 0, 0, 0, left, right};
+  switch (kind) {
+    case XVAR: node->kind = TERM; node->xexp = 1; break;
+    case YVAR: node->kind = TERM; node->yexp = 1; break;
+    case ZVAR: node->kind = TERM; node->zexp = 1; break;
+    case POWER: check_power_exponent(right->coef); break;
+    default: break;
+  }
+  return node;
+}
+
+Node* make_value(double value) {
+  Node* node = allocate_node("Failed to allocate a value node\n");
+  *node = Node{TERM, value, 0, 0, 0, nullptr, nullptr};
+  return node;
+}
+
+Node* copy_tree(const Node* node) {
+  // Each entry pairs a source node with the link that must receive its copy;
+  // the right operand is pushed first so the left subtree is copied first.
+  struct Pending {
+    const Node* source;
+    Node** target;
+  };
+  Node* root = nullptr;
+  std::vector<Pending> stack;
+  push_or_fail(stack, Pending{node, &root});
+  while (!stack.empty()) {
+    Pending item = stack.back();
+    stack.pop_back();
+    Node* copy = allocate_node("Failed to allocate a node\n");
+    *copy = *item.source;
+    copy->left = nullptr;
+    copy->right = nullptr;
+    *item.target = copy;
+    if (item.source->right != nullptr) push_or_fail(stack, Pending{item.source->right, &copy->right});
+    if (item.source->left != nullptr) push_or_fail(stack, Pending{item.source->left, &copy->left});
+  }
+  return root;
+}
+
+void free_node(Node* node) { std::free(node); }
+
+void free_tree(Node* node) {
+  // Unlink operands onto the stack before releasing their parent; the order
+  // of release is not observable.
+  std::vector<Node*> stack;
+  if (node != nullptr) push_or_fail(stack, node);
+  while (!stack.empty()) {
+    Node* current = stack.back();
+    stack.pop_back();
+    if (current->right != nullptr) push_or_fail(stack, current->right);
+    if (current->left != nullptr) push_or_fail(stack, current->left);
+    free_node(current);
+  }
+}
+
+void print_tree(const Node* node) {
+  // An entry is either a node still to be written or, with node null, a
+  // piece of punctuation to write when its turn comes.
+  struct Step {
+    const Node* node;
+    const char* text;
+  };
+  std::vector<Step> stack;
+  push_or_fail(stack, Step{node, nullptr});
+  while (!stack.empty()) {
+    Step step = stack.back();
+    stack.pop_back();
+    if (step.node == nullptr) {
+      std::fputs(step.text, stdout);
+      continue;
+    }
+    const Node* current = step.node;
+    if (current->kind == TERM) {
+      print_term(current);
+    } else if (current->kind == NEGATE) {
+      std::fputs("(-", stdout);
+      push_or_fail(stack, Step{nullptr, ")"});
+      push_or_fail(stack, Step{current->left, nullptr});
+    } else {
+      const char* symbol = operator_symbol(current->kind);
+      std::fputc('(', stdout);
+      push_or_fail(stack, Step{nullptr, ")"});
+      push_or_fail(stack, Step{current->right, nullptr});
+      push_or_fail(stack, Step{nullptr, symbol});
+      push_or_fail(stack, Step{current->left, nullptr});
+    }
+  }
+}
