@@ -1,6 +1,11 @@
 # Builds a large input as HEAD, then UNIT repeated COUNT times, then TAIL;
 # runs PROGRAM on it and compares standard output with EXPECTED (a file) and
 # the exit status with 0. Large inputs are generated, not committed.
+# UNIT BLANKS stands for a blank, a tab, a carriage return and a newline,
+# which do not travel well on a command line.
+if(UNIT STREQUAL "BLANKS")
+  string(ASCII 32 9 13 10 UNIT)
+endif()
 string(REPEAT "${UNIT}" ${COUNT} body)
 set(input_file ${WORK_DIR}/${NAME}.in)
 file(WRITE ${input_file} "${HEAD}${body}${TAIL}")
