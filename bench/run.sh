@@ -17,8 +17,10 @@ trap 'rm -rf "$results"' EXIT
 printf '| input | median wall time | peak memory |\n|---|---|---|\n'
 for name in "${inputs[@]}"; do
   input=$here/inputs/$name.txt
-  hyperfine --style none --warmup 2 --min-runs 10 --input "$input" --output null \
-            --export-json "$results/$name.json" "$program" >/dev/null
+  # hyperfine 1.15 has no --input: let a shell do the redirection, and
+  # hyperfine subtracts the shell start-up from its figures itself.
+  hyperfine --style none --warmup 2 --min-runs 10 --output null \
+            --export-json "$results/$name.json" "$program < $input" >/dev/null
   median=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.2f ms" % (1000*r["median"]))' "$results/$name.json")
   peak_kb=$(/usr/bin/time -f %M "$program" <"$input" 2>&1 >/dev/null | tail -n 1)
   printf '| %s | %s | %s MB |\n' "$name" "$median" "$(python3 -c "print('%.1f' % ($peak_kb/1024))")"
