@@ -2,19 +2,20 @@
 #include "model/fatal.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "model/program_exit.h"
 
 void fatal(const char* message) {
   std::fputs(message, stdout);
-  std::exit(1);
+  end_program(1);
 }
 
 void fatal_format(const char* format, double value) {
   std::printf(format, value);
-  std::exit(1);
+  end_program(1);
 }
 
 void fatal_format_int(const char* format, int value) {
   std::printf(format, value);
-  std::exit(1);
+  end_program(1);
 }

@@ -6,16 +6,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "model/fatal.h"
+#include "model/record_heap.h"
 
 namespace {
 
 Node* allocate_node(const char* failure_message) {
-  void* memory = std::malloc(sizeof(Node));
+  void* memory = allocate_record(sizeof(Node));
   if (memory == nullptr) fatal(failure_message);
   return static_cast<Node*>(memory);
 }
@@ -121,7 +121,7 @@ Node* copy_tree(const Node* node) {
   return root;
 }
 
-void free_node(Node* node) { std::free(node); }
+void free_node(Node* node) { release_record(node); }
 
 void free_tree(Node* node) {
   // Unlink operands onto the stack before releasing their parent; the order

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "model/fatal.h"
+#include "model/record_heap.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void add_term_cell(MergeState& state, TermCell* cell) {
 
 void release_cell(TermCell* cell) {
   free_tree(cell->term);
-  std::free(cell);
+  release_record(cell);
 }
 
 // The first cell taken enters with no test of kind or size: a negligible TERM
@@ -111,7 +111,7 @@ TermCell* join_and_prune(MergeState& state) {
 }  // namespace
 
 TermCell* new_cell(Node* term) {
-  void* memory = std::malloc(sizeof(TermCell));
+  void* memory = allocate_record(sizeof(TermCell));
   if (memory == nullptr) fatal(kCellFailure);
   TermCell* cell = static_cast<TermCell*>(memory);
   *cell = TermCell{term, nullptr};

@@ -1,0 +1,7 @@
+// program_exit.h: the one point where a run of the program ends.
+// Replaceable at link time, so that a test build can run many inputs in one
+// process: every status 0 and 1 goes through here.
+#pragma once
+
+// Flushes standard output and ends the program with the status.
+[[noreturn]] void end_program(int status);

@@ -1,0 +1,9 @@
+// record_heap.h: where nodes and list cells get their memory.
+// One place for it, so that a test build can count, limit or fail allocations.
+#pragma once
+
+#include <cstddef>
+
+// Null when memory is exhausted; the caller writes its own message.
+void* allocate_record(std::size_t size);
+void release_record(void* record);
