@@ -1,0 +1,147 @@
+// polyprim_fuzz.cpp: libFuzzer entry point: arbitrary bytes through the whole
+// program (scanner, parser, expansion, term list, writer) in one process.
+// Each input runs twice: once as it is, and once with one of the allocations
+// that run made failing, chosen by the input's hash, so that every allocation
+// site's failure path is reached. Beyond a crash, a run is wrong when its
+// status and the end of its output do not match, or when a run that wrote a
+// primitive leaves a record unreleased.
+#include <cfenv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fenv.h>
+#include <string>
+
+#include "fuzz/fuzz_hooks.h"
+#include "model/driver.h"
+#include "reader/lexer.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  bool faulted;
+  long allocations;
+  std::string output;
+};
+
+const char* const kPrimitiveEnds[] = {"END_PLANE\n", "END_QUADRIC\n", "END_QUARTIC\n", "END_POLY\n"};
+
+const char* const kAllocationMessages[] = {
+    "Failed to allocate a node\n", "Failed to allocate a value node\n", "Failed to allocate list node\n"};
+
+// How the last line of a run that ends with status 1 begins (the order
+// message is two lines: its second). "Bad node type" is left out on purpose:
+// no input can put a kind the printer lacks into a tree.
+const char* const kStatusOneEnds[] = {
+    "{ Failed to parse the expression }\n", "Failed to allocate a node\n",
+    "Failed to allocate a value node\n",    "Failed to allocate list node\n",
+    "Positive coefficients only, ",         "Integer coefficients only, ",
+    "that can be handled at one time.\n",   "Exponent ",
+};
+
+[[noreturn]] void report(const char* what, const Outcome& outcome) {
+  std::size_t shown = outcome.output.size() < 400 ? 0 : outcome.output.size() - 400;
+  std::fprintf(stderr, "polyprim_fuzz: %s (status %d)\n--- end of output ---\n%s\n", what, outcome.status,
+               outcome.output.c_str() + shown);
+  std::abort();
+}
+
+bool ends_with(const std::string& text, const char* end) {
+  std::size_t length = std::strlen(end);
+  return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+std::string last_line(const std::string& text) {
+  if (text.empty()) return text;
+  std::size_t start = text.rfind('\n', text.size() - 2);
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+bool last_line_starts_with_one_of(const std::string& text, const char* const* begin, const char* const* end) {
+  std::string line = last_line(text);
+  for (const char* const* prefix = begin; prefix != end; ++prefix)
+    if (line.compare(0, std::strlen(*prefix), *prefix) == 0) return true;
+  return false;
+}
+
+Outcome run_once(const std::uint8_t* data, std::size_t size, long fail_at) {
+  // A zero byte ends the input as the end of the file does, and fmemopen may
+  // refuse an empty buffer.
+  static const std::uint8_t kEmpty[1] = {0};
+  if (size == 0) {
+    data = kEmpty;
+    size = 1;
+  }
+  std::FILE* input = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
+  char* captured = nullptr;
+  std::size_t captured_size = 0;
+  std::FILE* saved_stdout = stdout;
+  stdout = open_memstream(&captured, &captured_size);
+  if (input == nullptr || stdout == nullptr) std::abort();
+
+  reset_record_heap(fail_at);
+  reset_float_faults();
+  lexer_reset(input);
+  Outcome outcome{-1, false, 0, std::string()};
+  try {
+    run_driver();
+  } catch (const RunEnded& ended) {
+    outcome.status = ended.status;
+  }
+  // A fatal message can end a run inside the expansion, with traps still on.
+  fedisableexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+
+  std::fclose(stdout);
+  stdout = saved_stdout;
+  std::fclose(input);
+  outcome.output.assign(captured, captured_size);
+  std::free(captured);
+  outcome.faulted = float_fault_seen();
+  outcome.allocations = records_allocated();
+  if (outcome.status == 0 && !outcome.faulted && records_live() != 0) report("records left after a primitive", outcome);
+  release_all_records();
+  return outcome;
+}
+
+void check_plain_run(const Outcome& outcome) {
+  if (outcome.faulted) return;  // status 3; standard output is never flushed then
+  switch (outcome.status) {
+    case 0:
+      for (const char* end : kPrimitiveEnds)
+        if (ends_with(outcome.output, end)) return;
+      report("status 0 without a primitive at the end", outcome);
+    case 1:
+      if (last_line_starts_with_one_of(outcome.output, std::begin(kStatusOneEnds), std::end(kStatusOneEnds))) return;
+      report("status 1 without a known message at the end", outcome);
+    default:
+      report("unexpected status", outcome);
+  }
+}
+
+void check_failed_allocation(const Outcome& outcome) {
+  if (outcome.faulted) return;
+  if (outcome.status != 1) report("a failed allocation did not end with status 1", outcome);
+  for (const char* message : kAllocationMessages)
+    if (ends_with(outcome.output, message)) return;
+  report("a failed allocation did not end with its message", outcome);
+}
+
+std::uint64_t hash_bytes(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+  return hash;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Outcome plain = run_once(data, size, 0);
+  check_plain_run(plain);
+  if (plain.faulted || plain.allocations == 0) return 0;
+  long fail_at = 1 + static_cast<long>(hash_bytes(data, size) % static_cast<std::uint64_t>(plain.allocations));
+  check_failed_allocation(run_once(data, size, fail_at));
+  return 0;
+}
