@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs every golden case that ends with status 0 under valgrind's memcheck:
+# any invalid access, any use of an undefined value, or any block definitely
+# or indirectly lost (the list and all it owns must be released) fails the
+# case. Output is compared too, so a case that valgrind changes is caught.
+#   tests/valgrind.sh [path/to/polyprim]      (default: build/polyprim)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=${1:-$root/build/polyprim}
+command -v valgrind >/dev/null || { echo "valgrind is missing (apt-get install valgrind)" >&2; exit 1; }
+[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+
+log=$(mktemp)
+actual=$(mktemp)
+trap 'rm -f "$log" "$actual"' EXIT
+failed=0
+checked=0
+for input in "$root"/tests/golden/*.in; do
+  case=${input%.in}
+  [ "$(tr -d '[:space:]' <"$case.status")" = 0 ] || continue
+  checked=$((checked + 1))
+  valgrind --quiet --error-exitcode=99 --leak-check=full \
+           --errors-for-leak-kinds=definite,indirect --log-file="$log" \
+           "$program" <"$input" >"$actual" 2>/dev/null
+  status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL $(basename "$case"): status $status (99: memcheck found errors)"
+    cat "$log"
+    failed=$((failed + 1))
+  elif ! cmp -s "$actual" "$case.out"; then
+    echo "FAIL $(basename "$case"): output differs under valgrind"
+    failed=$((failed + 1))
+  fi
+done
+echo "valgrind: $checked cases, $failed failed"
+[ "$failed" -eq 0 ]
