@@ -28,7 +28,7 @@ for input in "$root"/tests/golden/*.in; do
     cat "$log"
     failed=$((failed + 1))
   elif ! cmp -s "$actual" "$case.out"; then
-    echo "FAIL $(basename "$case"): output differs under valgrind"
+    echo "FAIL $(basename "$case"): output differs from $(basename "$case").out"
     failed=$((failed + 1))
   fi
 done
