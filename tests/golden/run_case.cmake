@@ -1,7 +1,11 @@
-# Runs PROGRAM with CASE.in on standard input and compares standard output,
-# standard error and exit status with CASE.out, CASE.err and CASE.status.
+# Runs PROGRAM with CASE.in (or INPUT, when given) on standard input and
+# compares standard output, standard error and exit status with CASE.out,
+# CASE.err and CASE.status.
+if(NOT DEFINED INPUT)
+  set(INPUT ${CASE}.in)
+endif()
 execute_process(COMMAND ${PROGRAM}
-                INPUT_FILE ${CASE}.in
+                INPUT_FILE ${INPUT}
                 OUTPUT_VARIABLE actual_out
                 ERROR_VARIABLE actual_err
                 RESULT_VARIABLE actual_status)
