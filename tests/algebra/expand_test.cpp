@@ -6,7 +6,9 @@
 #include <cfenv>
 #include <cfloat>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -16,6 +18,8 @@
 #include "algebra/binomial.h"
 #include "model/float_traps.h"
 #include "model/node.h"
+#include "reader/parser.h"
+#include "reader/scanner_input.h"
 
 namespace {
 
@@ -183,6 +187,76 @@ TEST(Normalize, NegateFlagOfTheCaller) {
   free_tree(result);
 }
 
+// The summands of a tree of PLUS nodes, left to right, without recursion.
+std::vector<const Node*> summands(const Node* root) {
+  std::vector<const Node*> out;
+  std::vector<const Node*> stack{root};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->kind == PLUS) {
+      stack.push_back(n->right);
+      stack.push_back(n->left);
+    } else {
+      out.push_back(n);
+    }
+  }
+  return out;
+}
+
+using Polynomial = std::map<std::tuple<int, int, int>, double>;
+
+// The expanded input with like terms added and zero terms dropped; a
+// summand that is not a monomial is recorded under exponents (-1, -1, -1).
+Polynomial expand_text(const std::string& input) {
+  ScannerInput feed(input);
+  Polynomial terms;
+  if (yyparse() != 0) {
+    ADD_FAILURE() << "does not parse: " << input;
+    return terms;
+  }
+  Node* result = normalize(expression_root, 0);
+  expression_root = nullptr;
+  for (const Node* t : summands(result)) {
+    if (t->kind == TERM)
+      terms[{t->xexp, t->yexp, t->zexp}] += t->coef;
+    else
+      terms[{-1, -1, -1}] += 1;
+  }
+  free_tree(result);
+  for (auto it = terms.begin(); it != terms.end();) it = it->second == 0 ? terms.erase(it) : std::next(it);
+  return terms;
+}
+
+// Right-hand sides from python3: str(sympy.expand(left)) with ** as ^.
+const std::pair<const char*, const char*> kEquivalentRows[] = {
+    {"(x+1)^2.", "x^2+2*x+1."},
+    {"(x+y+z+1)^4.",
+     "x^4 + 4*x^3*y + 4*x^3*z + 4*x^3 + 6*x^2*y^2 + 12*x^2*y*z + 12*x^2*y + 6*x^2*z^2 + "
+     "12*x^2*z + 6*x^2 + 4*x*y^3 + 12*x*y^2*z + 12*x*y^2 + 12*x*y*z^2 + 24*x*y*z + 12*x*y + "
+     "4*x*z^3 + 12*x*z^2 + 12*x*z + 4*x + y^4 + 4*y^3*z + 4*y^3 + 6*y^2*z^2 + 12*y^2*z + "
+     "6*y^2 + 4*y*z^3 + 12*y*z^2 + 12*y*z + 4*y + z^4 + 4*z^3 + 6*z^2 + 4*z + 1."},
+    {"(2*x-3*y)^5.", "32*x^5 - 240*x^4*y + 720*x^3*y^2 - 1080*x^2*y^3 + 810*x*y^4 - 243*y^5."},
+    {"(x-1)^10.",
+     "x^10 - 10*x^9 + 45*x^8 - 120*x^7 + 210*x^6 - 252*x^5 + 210*x^4 - 120*x^3 + 45*x^2 - 10*x + 1."},
+    {"-(x+y)^3.", "-x^3 - 3*x^2*y - 3*x*y^2 - y^3."},
+    {"(x+y)*(x-y)*(x+1).", "x^3 + x^2 - x*y^2 - y^2."},
+    {"(x+1)^2-(x-1)^2.", "4*x."},
+    {"(x^2+y^2+z^2-1)^2.",
+     "x^4 + 2*x^2*y^2 + 2*x^2*z^2 - 2*x^2 + y^4 + 2*y^2*z^2 - 2*y^2 + z^4 - 2*z^2 + 1."},
+    {"(0.5*x+y)^3.", "0.125*x^3 + 0.75*x^2*y + 1.5*x*y^2 + y^3."},
+    {"(x*y-z)^2*(z+2).", "x^2*y^2*z + 2*x^2*y^2 - 2*x*y*z^2 - 4*x*y*z + z^3 + 2*z^2."},
+    {"x*(y+z)-(x*y+x*z).", "0."},
+    {"x-(1/x)^2.", "x-1*(1/x)^2."},
+};
+
+TEST(Normalize, EquivalentInputs) {
+  for (const auto& row : kEquivalentRows) {
+    SCOPED_TRACE(testing::Message() << row.first << " and " << row.second);
+    EXPECT_EQ(expand_text(row.second), expand_text(row.first));
+  }
+}
+
 // stdout goes to stderr inside the death test, so the pattern sees it.
 void expand_with_stdout_on_stderr(Node* tree) {
   std::fflush(stdout);
@@ -275,23 +349,6 @@ TEST(NormalizeDeathTest, PowerNeverTrapsItself) {
   EXPECT_EXIT(overflowing_sum(), testing::ExitedWithCode(3),
               "^pow: OVERFLOW error\npow: OVERFLOW error\nFloating point error: Overflow\\.\n"
               "Abnormal program termination\n$");
-}
-
-// The summands of a tree of PLUS nodes, left to right, without recursion.
-std::vector<const Node*> summands(const Node* root) {
-  std::vector<const Node*> out;
-  std::vector<const Node*> stack{root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->kind == PLUS) {
-      stack.push_back(n->right);
-      stack.push_back(n->left);
-    } else {
-      out.push_back(n);
-    }
-  }
-  return out;
 }
 
 // x + y + z + 1 + x + ..., a left-leaning chain of count summands.
