@@ -48,7 +48,7 @@ void* allocate_record(std::size_t size) {
   return header + 1;
 }
 
-void release_record(void* record) {
+void release_record(void* record, std::size_t) {
   if (record == nullptr) return;
   Header* header = static_cast<Header*>(record) - 1;
   unlink(header);

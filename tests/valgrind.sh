@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every golden case that ends with status 0 under valgrind's memcheck:
-# any invalid access, any use of an undefined value, or any block definitely
-# or indirectly lost (the list and all it owns must be released) fails the
-# case. Output is compared too, so a case that valgrind changes is caught.
+# any invalid access, any use of an undefined value, any block definitely or
+# indirectly lost, or any block still in use at exit fails the case. The last
+# one matters: records come from slabs that go back to the heap only when the
+# last record is released, so a leaked node keeps its slab in use at exit.
+# Output is compared too, so a case that valgrind changes is caught.
 #   tests/valgrind.sh [path/to/polyprim]      (default: build/polyprim)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,13 +21,17 @@ for input in "$root"/tests/golden/*.in; do
   case=${input%.in}
   [ "$(tr -d '[:space:]' <"$case.status")" = 0 ] || continue
   checked=$((checked + 1))
-  valgrind --quiet --error-exitcode=99 --leak-check=full \
+  valgrind --error-exitcode=99 --leak-check=full \
            --errors-for-leak-kinds=definite,indirect --log-file="$log" \
            "$program" <"$input" >"$actual" 2>/dev/null
   status=$?
   if [ "$status" -ne 0 ]; then
     echo "FAIL $(basename "$case"): status $status (99: memcheck found errors)"
     cat "$log"
+    failed=$((failed + 1))
+  elif ! grep -q 'in use at exit: 0 bytes in 0 blocks' "$log"; then
+    echo "FAIL $(basename "$case"): memory still in use at exit"
+    grep -A3 'HEAP SUMMARY' "$log"
     failed=$((failed + 1))
   elif ! cmp -s "$actual" "$case.out"; then
     echo "FAIL $(basename "$case"): output differs from $(basename "$case").out"

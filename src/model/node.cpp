@@ -121,7 +121,7 @@ Node* copy_tree(const Node* node) {
   return root;
 }
 
-void free_node(Node* node) { release_record(node); }
+void free_node(Node* node) { release_record(node, sizeof(Node)); }
 
 void free_tree(Node* node) {
   // Unlink operands onto the stack before releasing their parent; the order

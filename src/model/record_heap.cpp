@@ -1,8 +1,99 @@
-// record_heap.cpp: nodes and list cells come straight from the C heap.
+// record_heap.cpp: nodes and list cells, carved from large slabs and reused
+// through one free list per size. A run makes and drops millions of small
+// records, and malloc's work per block was a third of a large input's time.
+// When the last record is released the slabs go back to the C heap, so a leak
+// checker sees every block freed exactly when no record is left over.
+// The sanitizer build takes each record from malloc instead, so that
+// AddressSanitizer watches every record on its own.
 #include "model/record_heap.h"
 
 #include <cstdlib>
 
+#ifdef POLYPRIM_RECORDS_FROM_MALLOC
+
 void* allocate_record(std::size_t size) { return std::malloc(size); }
 
-void release_record(void* record) { std::free(record); }
+void release_record(void* record, std::size_t) { std::free(record); }
+
+#else
+
+namespace {
+
+// Sizes are rounded up to a multiple of 8, which keeps every record aligned
+// for doubles and pointers; free_lists[c] holds records of c * 8 bytes.
+constexpr std::size_t kGrain = 8;
+constexpr std::size_t kLargestClass = 8;
+constexpr std::size_t kSlabBytes = std::size_t{1} << 20;
+
+struct FreeRecord {
+  FreeRecord* next;
+};
+
+// Each slab starts with the link to the slab made before it.
+struct Slab {
+  Slab* next;
+};
+constexpr std::size_t kSlabHeader = 16;
+
+FreeRecord* free_lists[kLargestClass + 1];
+Slab* slabs = nullptr;
+char* carve_next = nullptr;
+char* carve_end = nullptr;
+std::size_t live_records = 0;
+
+std::size_t size_class(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+
+bool add_slab() {
+  void* memory = std::malloc(kSlabBytes);
+  if (memory == nullptr) return false;
+  Slab* slab = static_cast<Slab*>(memory);
+  slab->next = slabs;
+  slabs = slab;
+  carve_next = static_cast<char*>(memory) + kSlabHeader;
+  carve_end = static_cast<char*>(memory) + kSlabBytes;
+  return true;
+}
+
+void release_slabs() {
+  while (slabs != nullptr) {
+    Slab* next = slabs->next;
+    std::free(slabs);
+    slabs = next;
+  }
+  for (FreeRecord*& list : free_lists) list = nullptr;
+  carve_next = nullptr;
+  carve_end = nullptr;
+}
+
+}  // namespace
+
+void* allocate_record(std::size_t size) {
+  std::size_t c = size_class(size);
+  if (c > kLargestClass) return std::malloc(size);
+  void* record = free_lists[c];
+  if (record != nullptr) {
+    free_lists[c] = free_lists[c]->next;
+  } else {
+    std::size_t bytes = c * kGrain;
+    if (static_cast<std::size_t>(carve_end - carve_next) < bytes && !add_slab()) return nullptr;
+    record = carve_next;
+    carve_next += bytes;
+  }
+  ++live_records;
+  return record;
+}
+
+void release_record(void* record, std::size_t size) {
+  if (record == nullptr) return;
+  std::size_t c = size_class(size);
+  if (c > kLargestClass) {
+    std::free(record);
+    return;
+  }
+  FreeRecord* free_record = static_cast<FreeRecord*>(record);
+  free_record->next = free_lists[c];
+  free_lists[c] = free_record;
+  if (--live_records == 0) release_slabs();
+}
+
+#endif

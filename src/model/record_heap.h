@@ -4,6 +4,9 @@
 
 #include <cstddef>
 
-// Null when memory is exhausted; the caller writes its own message.
+// Null when memory is exhausted; the caller writes its own message. Records
+// are aligned for doubles and pointers.
 void* allocate_record(std::size_t size);
-void release_record(void* record);
+
+// The size must be the one the record was allocated with.
+void release_record(void* record, std::size_t size);

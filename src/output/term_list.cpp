@@ -50,7 +50,7 @@ void add_term_cell(MergeState& state, TermCell* cell) {
 
 void release_cell(TermCell* cell) {
   free_tree(cell->term);
-  release_record(cell);
+  release_record(cell, sizeof(TermCell));
 }
 
 // The first cell taken enters with no test of kind or size: a negligible TERM

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cmath>
-#include <cstdlib>
 
 #include "model/node.h"
+#include "model/record_heap.h"
 #include "output/term_list.h"
 
 namespace reference {
@@ -57,7 +57,7 @@ inline TermCell* merge_terms(TermCell* input) {
     } else {
       insert_term(output, t);
     }
-    std::free(input);
+    release_record(input, sizeof(TermCell));
     input = next;
   }
   TermCell** link = &output;
@@ -66,7 +66,7 @@ inline TermCell* merge_terms(TermCell* input) {
     if (is_term(cell->term) && is_negligible(cell->term)) {
       *link = cell->next;
       free_tree(cell->term);
-      std::free(cell);
+      release_record(cell, sizeof(TermCell));
     } else {
       link = &cell->next;
     }
