@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes polyprim for a while:
 #   fuzz/run.sh SECONDS [WORKERS]          (default: 60 seconds, 1 worker)
-# Builds the target into build-fuzz/, seeds the corpus there from the golden
+# Builds the target into build-fuzz/ (or $FUZZ_DIR), seeds the corpus there from the golden
 # inputs (copied, so that tests/golden stays as it is), and fuzzes. Crashes,
 # leaks and timeouts land in build-fuzz/artifacts/; with one worker the first
 # one ends the run with a failure, with several (libFuzzer's fork mode) the run
@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 workers=${2:-1}
-out=$root/build-fuzz
+out=${FUZZ_DIR:-$root/build-fuzz}
 "$root/fuzz/build.sh" "$out" >/dev/null
 mkdir -p "$out/corpus" "$out/artifacts"
 cp "$root"/tests/golden/*.in "$out/corpus/"
