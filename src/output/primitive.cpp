@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "model/fatal.h"
+#include "output/coef_text.h"
 
 namespace {
 
@@ -39,7 +40,10 @@ void write_omission(const Node* term) {
 void write_coefs(const double* coefs, int count) {
   for (int position = 0; position < count; ++position) {
     if (position > 0 && position % 10 == 0) std::fputs("\n    ", stdout);
-    std::printf("%f ", coefs[position]);
+    char text[coef_text_room + 1];
+    std::size_t length = format_coef(coefs[position], text);
+    text[length++] = ' ';
+    std::fwrite(text, 1, length, stdout);
   }
 }
 

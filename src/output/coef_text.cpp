@@ -1,0 +1,39 @@
+// coef_text.cpp: the "%f" text of a coefficient. Expanded coefficients are
+// mostly whole numbers (products of binomial coefficients), and printf's exact
+// conversion of each took a fifth of the time of (x+y+z+1)^34, so whole values
+// below 2^53 are written from their integer digits; all others go to printf.
+#include "output/coef_text.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+// Below 2^53 every whole double is an exact 64-bit integer.
+constexpr double kExactWholeLimit = 9007199254740992.0;
+
+std::size_t format_whole(double value, char* text) {
+  std::size_t length = 0;
+  // signbit, not value < 0: -0.0 is written "-0.000000" as well.
+  if (std::signbit(value)) text[length++] = '-';
+  std::uint64_t whole = static_cast<std::uint64_t>(std::fabs(value));
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  while (count > 0) text[length++] = digits[--count];
+  for (const char* c = ".000000"; *c != '\0'; ++c) text[length++] = *c;
+  text[length] = '\0';
+  return length;
+}
+
+}  // namespace
+
+std::size_t format_coef(double value, char* text) {
+  if (std::fabs(value) < kExactWholeLimit && value == std::trunc(value)) return format_whole(value, text);
+  int length = std::snprintf(text, coef_text_room, "%f", value);
+  return length < 0 ? 0 : static_cast<std::size_t>(length);
+}
