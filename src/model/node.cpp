@@ -98,14 +98,23 @@ Node* make_value(double value) {
 }
 
 Node* copy_tree(const Node* node) {
+  // Most copies are of single TERMs (a factor of a product, a power's base):
+  // they need no stack.
+  if (node->left == nullptr && node->right == nullptr) {
+    Node* copy = allocate_node("Failed to allocate a node\n");
+    *copy = *node;
+    return copy;
+  }
   // Each entry pairs a source node with the link that must receive its copy;
   // the right operand is pushed first so the left subtree is copied first.
+  // The stack is kept from call to call, so it is allocated once, not per copy.
   struct Pending {
     const Node* source;
     Node** target;
   };
+  static std::vector<Pending> stack;
+  stack.clear();
   Node* root = nullptr;
-  std::vector<Pending> stack;
   push_or_fail(stack, Pending{node, &root});
   while (!stack.empty()) {
     Pending item = stack.back();
@@ -124,10 +133,16 @@ Node* copy_tree(const Node* node) {
 void free_node(Node* node) { release_record(node, sizeof(Node)); }
 
 void free_tree(Node* node) {
+  if (node == nullptr) return;
+  if (node->left == nullptr && node->right == nullptr) {
+    free_node(node);
+    return;
+  }
   // Unlink operands onto the stack before releasing their parent; the order
-  // of release is not observable.
-  std::vector<Node*> stack;
-  if (node != nullptr) push_or_fail(stack, node);
+  // of release is not observable. The stack is kept from call to call.
+  static std::vector<Node*> stack;
+  stack.clear();
+  push_or_fail(stack, node);
   while (!stack.empty()) {
     Node* current = stack.back();
     stack.pop_back();
