@@ -18,10 +18,12 @@ static_assert(sizeof(Header) == 16, "the header must keep records aligned");
 
 Header live_records = {&live_records, &live_records};
 
-// A million live records is about 100 MB under AddressSanitizer; sixteen
-// million made in one run bounds the time an input can take (a few seconds).
-constexpr long kLiveLimit = 1L << 20;
-constexpr long kRunLimit = 1L << 24;
+// Caps that keep one input to about a second under the sanitizers: a quarter
+// of a million live records, two million made in one run. An input that needs
+// more is legitimate, and ends with the allocation message as it would when
+// memory runs out.
+constexpr long kLiveLimit = 1L << 18;
+constexpr long kRunLimit = 1L << 21;
 
 long allocated = 0;
 long live = 0;

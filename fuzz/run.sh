@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Fuzzes polyprim for a while:
 #   fuzz/run.sh SECONDS [WORKERS]          (default: 60 seconds, 1 worker)
-# Builds the target into build-fuzz/ (or $FUZZ_DIR), seeds the corpus there from the golden
-# inputs (copied, so that tests/golden stays as it is), and fuzzes. Crashes,
-# leaks and timeouts land in build-fuzz/artifacts/; with one worker the first
-# one ends the run with a failure, with several (libFuzzer's fork mode) the run
-# goes on and collects them all.
+# Builds the target into build-fuzz/ (or $FUZZ_DIR), seeds the corpus there
+# from the golden inputs (copied, so that tests/golden stays as it is), and
+# fuzzes. Crashes, leaks and timeouts land in artifacts/ there; with one worker
+# the first one ends the run with a failure, with several (libFuzzer's fork
+# mode) the run goes on and collects them all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -17,8 +17,8 @@ cp "$root"/tests/golden/*.in "$out/corpus/"
 
 # The fuzz build handles SIGFPE itself; sanitizers and libFuzzer must not.
 # malloc_limit_mb stops a single runaway allocation (the record heap already
-# caps the nodes of one run).
-export ASAN_OPTIONS=${ASAN_OPTIONS:-handle_sigfpe=0:detect_leaks=1}
+# caps the nodes of one run); short allocation stacks keep ASan's malloc cheap.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-handle_sigfpe=0:detect_leaks=1:malloc_context_size=8}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-handle_sigfpe=0:print_stacktrace=1}
 flags=(-max_len=4096 -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=1024
        -handle_fpe=0 -close_fd_mask=2 -dict="$root/fuzz/polyprim.dict"
