@@ -1,7 +1,7 @@
 // coef_text.cpp: the "%f" text of a coefficient. Expanded coefficients are
 // mostly whole numbers (products of binomial coefficients), and printf's exact
 // conversion of each took a fifth of the time of (x+y+z+1)^34, so whole values
-// below 2^53 are written from their integer digits; all others go to printf.
+// below 2^64 are written from their integer digits; all others go to printf.
 #include "output/coef_text.h"
 
 #include <cmath>
@@ -10,8 +10,9 @@
 
 namespace {
 
-// Below 2^53 every whole double is an exact 64-bit integer.
-constexpr double kExactWholeLimit = 9007199254740992.0;
+// Below 2^64 every whole double converts exactly to a 64-bit unsigned integer
+// (from 2^53 on every double is whole).
+constexpr double kExactWholeLimit = 18446744073709551616.0;
 
 std::size_t format_whole(double value, char* text) {
   std::size_t length = 0;

@@ -28,9 +28,10 @@ std::string coef_text(double value) {
 
 const double kValues[] = {
     0.0, -0.0, 1.0, -1.0, 10.0, 2333606220.0, -242600354.0,
-    9007199254740991.0,   // 2^53 - 1: the largest whole value written from its digits
-    9007199254740992.0,   // 2^53: handed to printf
-    -9007199254740992.0, 1e16, 1e22, 1e300, DBL_MAX, -DBL_MAX,
+    9007199254740991.0, 9007199254740993.0e0, 1e16, 1e19,
+    18446744073709549568.0,   // the largest double below 2^64: written from its digits
+    18446744073709551616.0,   // 2^64: handed to printf
+    -18446744073709551616.0, 1e22, 1e300, DBL_MAX, -DBL_MAX,
     0.5, -0.5, 0.0000005, 0.0000004, -0.0000004, 1e-300, 2.5, 1.0 + DBL_EPSILON,
     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min(),
@@ -46,8 +47,8 @@ TEST(FormatCoef, MatchesPrintf) {
 TEST(FormatCoef, MatchesPrintfOnRandomWholeValues) {
   std::mt19937_64 random(5);
   for (int i = 0; i < 20000; ++i) {
-    // Whole values of every magnitude up to 2^60, both signs.
-    double value = static_cast<double>((random() >> 4) >> (random() % 61));
+    // Whole values of every magnitude below 2^64, both signs.
+    double value = static_cast<double>(random() >> (random() % 64));
     if (random() % 2 == 1) value = -value;
     SCOPED_TRACE(testing::Message() << "value " << printf_text(value));
     ASSERT_EQ(printf_text(value), coef_text(value));
