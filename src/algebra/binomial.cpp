@@ -136,12 +136,27 @@ std::uint32_t row_binomial(std::int16_t n, std::int16_t k) {
   return row[k];
 }
 
+// Cancellation repeats the same work for every call, and a power of a sum to
+// an exponent up to 34 asks for C(n, k) of small n again and again: a fifth of
+// the time of (x+y+z+1)^34. Each value it gives is kept for the rows below 64.
+std::uint32_t kept_cancelled_binomial(std::int16_t n, std::int16_t k) {
+  constexpr int kKeptRows = 64;
+  static std::uint32_t kept[kKeptRows][kKeptRows];
+  static bool known[kKeptRows][kKeptRows];
+  if (n >= kKeptRows) return cancelled_binomial(n, k);
+  if (!known[n][k]) {
+    kept[n][k] = cancelled_binomial(n, k);
+    known[n][k] = true;
+  }
+  return kept[n][k];
+}
+
 }  // namespace
 
 std::uint32_t binomial(std::int16_t n, std::int16_t k) {
   if (n < 0 || k < 0 || k > n) return 0;
   if (k == n) return 1;
   if (n <= 14) return static_cast<std::uint32_t>(coefficient_table[n][k]);
-  if (n - k <= numerator_room) return cancelled_binomial(n, k);
+  if (n - k <= numerator_room) return kept_cancelled_binomial(n, k);
   return row_binomial(n, k);
 }
