@@ -9,7 +9,10 @@
 
 namespace {
 
+// A TERM without a sign is already expanded: most leaves need no task. Tasks
+// touch only their own slot, so the leaf is still a TERM when its turn comes.
 void push_normalize(TaskStack& stack, Node** slot, int negate) {
+  if (negate == 0 && (*slot)->kind == TERM) return;
   push_task(stack, Task{NORMALIZE_NODE, static_cast<std::int8_t>(negate), 0, slot, nullptr});
 }
 
