@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cfloat>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,31 @@ std::size_t mantissa_length(const std::string& text, bool* has_digit) {
   return end;
 }
 
+// Most literals are short: up to 15 digits are an exact double and so is
+// 10^k for k up to 15, so one correctly rounded division gives the value that
+// strtod gives, at a small part of its cost (a sum of 200,000 monomials spent
+// a twentieth of its time in strtod). Anything with an exponent goes there.
+bool convert_short_number(const std::string& text, std::size_t end, double* value) {
+  static const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (end < text.size() && text[end] == 'E') return false;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = 0;
+  bool after_stop = false;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '.') {
+      after_stop = true;
+      continue;
+    }
+    if (++count > 15) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (after_stop) ++decimals;
+  }
+  *value = static_cast<double>(digits) / kPowersOfTen[decimals];
+  return true;
+}
+
 // The value of the longest prefix of the form digits[.digits][E digits], as
 // "%lg" reads it, except that an E with no digit after it means exponent 0.
 // Only that clean prefix reaches strtod, so it never meets "inf" or "0x"
@@ -129,6 +155,7 @@ bool convert_number(const std::string& text, double* value) {
   bool has_digit = false;
   std::size_t end = mantissa_length(text, &has_digit);
   if (!has_digit) return false;
+  if (convert_short_number(text, end, value)) return true;
   std::string clean = text.substr(0, end);
   if (end < text.size() && text[end] == 'E') {
     std::size_t digits_end = end + 1;

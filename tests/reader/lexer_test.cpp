@@ -10,7 +10,9 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "reader/scanner_input.h"
@@ -203,6 +205,26 @@ TEST(Lexer, NumberValues) {
     ASSERT_TRUE(last_number_has_value());
     EXPECT_EQ(c.value, yylval.number);
     EXPECT_EQ(0, yylex());
+  }
+}
+
+// Short literals are converted without strtod; they must give its value to
+// the last bit, whatever the digits and the place of the full stop.
+TEST(Lexer, ShortNumbersMatchStrtod) {
+  std::mt19937 random(15);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    int length = static_cast<int>(random() % 16) + 1;
+    for (int i = 0; i < length; ++i) text += static_cast<char>('0' + random() % 10);
+    int stop = static_cast<int>(random() % (length + 2));
+    if (stop <= length) text.insert(static_cast<std::size_t>(stop), ".");
+    if (text == ".") continue;
+    SCOPED_TRACE("text: " + text);
+    ScannerInput feed(text);
+    ASSERT_EQ(NUMBER, yylex());
+    ASSERT_TRUE(last_number_has_value());
+    double want = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(0, std::memcmp(&want, &yylval.number, sizeof want)) << want << " against " << yylval.number;
   }
 }
 
