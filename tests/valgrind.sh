@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs every golden case that ends with status 0 under valgrind's memcheck:
 # any invalid access, any use of an undefined value, any block definitely or
-# indirectly lost, or any block still in use at exit fails the case. The last
-# one matters: records come from slabs that go back to the heap only when the
-# last record is released, so a leaked node keeps its slab in use at exit.
+# indirectly lost, or a slab of records still in use at exit fails the case.
+# The last one matters: records come from slabs that go back to the heap only
+# when the last record is released, so a leaked node keeps its slab, which is
+# still reachable, in use at exit. (The one other block left at exit is the
+# C++ runtime's emergency exception pool.)
 # Output is compared too, so a case that valgrind changes is caught.
 #   tests/valgrind.sh [path/to/polyprim]      (default: build/polyprim)
 set -uo pipefail
@@ -21,7 +23,7 @@ for input in "$root"/tests/golden/*.in; do
   case=${input%.in}
   [ "$(tr -d '[:space:]' <"$case.status")" = 0 ] || continue
   checked=$((checked + 1))
-  valgrind --error-exitcode=99 --leak-check=full \
+  valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
            --errors-for-leak-kinds=definite,indirect --log-file="$log" \
            "$program" <"$input" >"$actual" 2>/dev/null
   status=$?
@@ -29,8 +31,8 @@ for input in "$root"/tests/golden/*.in; do
     echo "FAIL $(basename "$case"): status $status (99: memcheck found errors)"
     cat "$log"
     failed=$((failed + 1))
-  elif ! grep -q 'in use at exit: 0 bytes in 0 blocks' "$log"; then
-    echo "FAIL $(basename "$case"): memory still in use at exit"
+  elif grep -q 'allocate_record' "$log"; then
+    echo "FAIL $(basename "$case"): records still in use at exit"
     grep -A3 'HEAP SUMMARY' "$log"
     failed=$((failed + 1))
   elif ! cmp -s "$actual" "$case.out"; then
