@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -136,19 +138,33 @@ std::uint32_t row_binomial(std::int16_t n, std::int16_t k) {
   return row[k];
 }
 
-// Cancellation repeats the same work for every call, and a power of a sum to
-// an exponent up to 34 asks for C(n, k) of small n again and again: a fifth of
-// the time of (x+y+z+1)^34. Each value it gives is kept for the rows below 64.
+// Cancellation repeats the same work for every call, and a power of a sum
+// asks for the same C(n, k) again and again: a fifth of the time of
+// (x+y+z+1)^34, and of (x+y+z+1)^300. Each value it gives is kept: in a table
+// for the rows below 64, by (n, k) for the rare larger rows. If memory for the
+// keeping runs out, the value is simply not kept.
 std::uint32_t kept_cancelled_binomial(std::int16_t n, std::int16_t k) {
-  constexpr int kKeptRows = 64;
-  static std::uint32_t kept[kKeptRows][kKeptRows];
-  static bool known[kKeptRows][kKeptRows];
-  if (n >= kKeptRows) return cancelled_binomial(n, k);
-  if (!known[n][k]) {
-    kept[n][k] = cancelled_binomial(n, k);
-    known[n][k] = true;
+  constexpr int kTableRows = 64;
+  static std::uint32_t table[kTableRows][kTableRows];
+  static bool known[kTableRows][kTableRows];
+  if (n < kTableRows) {
+    if (!known[n][k]) {
+      table[n][k] = cancelled_binomial(n, k);
+      known[n][k] = true;
+    }
+    return table[n][k];
   }
-  return kept[n][k];
+  static std::unordered_map<std::uint32_t, std::uint32_t> larger_rows;
+  const std::uint32_t key = static_cast<std::uint32_t>(n) << 16 | static_cast<std::uint32_t>(k);
+  auto found = larger_rows.find(key);
+  if (found != larger_rows.end()) return found->second;
+  std::uint32_t value = cancelled_binomial(n, k);
+  try {
+    larger_rows.emplace(key, value);
+  } catch (const std::bad_alloc&) {
+    // Not kept: the value is right all the same.
+  }
+  return value;
 }
 
 }  // namespace
