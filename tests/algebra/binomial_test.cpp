@@ -78,6 +78,8 @@ TEST(Binomial, RowsAgreeWithPascalsRule) {
     for (int k = 0; k <= n; ++k) {
       SCOPED_TRACE(testing::Message() << "C(" << n << "," << k << ")");
       ASSERT_EQ(row[k], binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(k)));
+      // Asked again: cancelled values are kept, and the kept one must be it.
+      ASSERT_EQ(row[k], binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(k)));
     }
   }
 }
