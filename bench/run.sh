@@ -25,6 +25,6 @@ for name in "${inputs[@]}"; do
   hyperfine --style none --warmup 2 --min-runs 10 --ignore-failure --output null \
             --export-json "$results/$name.json" "$program < $input" "cat < $input" >/dev/null 2>&1
   times=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print(" | ".join("%.2f ms" % (1000*x["median"]) for x in r))' "$results/$name.json")
-  peak_kb=$( (/usr/bin/time -f %M "$program" <"$input" >/dev/null) 2>&1 | tail -n 1)
+  peak_kb=$( (/usr/bin/time -f %M "$program" <"$input" >/dev/null) 2>&1 | tail -n 1 || true)
   printf '| %s | %s | %s MB |\n' "$name" "$times" "$(python3 -c "print('%.1f' % ($peak_kb/1024))")"
 done
