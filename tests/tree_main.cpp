@@ -1,0 +1,5 @@
+// tree_main.cpp: the program with the term-by-term expansion only, the
+// reference that the merging paths are compared against in tests and benches.
+#include "model/driver.h"
+
+int main() { run_program(TREE_EXPANSION_ONLY); }
