@@ -69,7 +69,7 @@ TEST(PowExactness, RandomLargeNumerators) {
   EXPECT_GT(checked, 110000);  // the draws stayed inside the exact range
 }
 
-// Powers of one and of zero, of either sign, where pow has special cases.
+// Powers of one and of zero, of either sign, which pow treats on their own.
 TEST(PowExactness, OneAndZero) {
   for (int e : {2, 3, 34, 32767}) {
     SCOPED_TRACE(e);
