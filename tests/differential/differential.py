@@ -43,7 +43,7 @@ def report(index, seed, case, problems, stdout):
 
 
 def main():
-    options = argparse.ArgumentParser(description=__doc__)
+    options = argparse.ArgumentParser(description="Compare polyprim with SymPy on random expressions.")
     options.add_argument("--program", required=True)
     options.add_argument("--count", type=int, default=300)
     options.add_argument("--seed", type=int, default=1)

@@ -19,8 +19,8 @@ SYMBOL = {"add": "+", "sub": "-", "mul": "*", "div": "/"}
 
 
 def to_text(tree, rng=None):
-    """The input text for tree, full stop included. With rng, blanks around
-    some binary operators and a few redundant brackets vary the text without
+    """The input text for tree, full stop included. With rng, blanks, tabs
+    or newlines around some binary operators and a few redundant brackets vary the text without
     changing the tree it parses to."""
     return render(tree, SUM, rng) + "."
 
@@ -42,7 +42,7 @@ def render(tree, need, rng):
         level = LEVEL[kind]
         op = SYMBOL[kind]
         if rng is not None and rng.random() < 0.15:
-            op = " " + op + " "
+            op = rng.choice((" ", "\n", "\t")) + op + " "
         text = render(tree[1], level, rng) + op + render(tree[2], level + 1, rng)
     if LEVEL[kind] < need or (rng is not None and rng.random() < 0.03):
         text = "(" + text + ")"
