@@ -20,7 +20,11 @@ import pathlib
 import re
 import sys
 
-import sympy
+try:
+    import sympy
+except ImportError:
+    print("SymPy is not installed (python3-sympy): nothing checked")
+    sys.exit(77)
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLES = ROOT / "examples"
