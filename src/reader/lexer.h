@@ -16,6 +16,11 @@ extern const char* yytext;
 // "Identifier not found" message and becomes a NUMBER.
 std::int16_t lookup_identifier();
 
+// Whether the NUMBER just returned stored a value in yylval.number. It did not
+// for an identifier other than x, y and z (yylval.text holds its text) or for
+// a literal with no digit before its first letter, such as .A or .E5.
+bool last_number_has_value();
+
 // Points the scanner at another stream and forgets what it had read ahead
 // (for tests; the program reads standard input).
 void lexer_reset(std::FILE* input);

@@ -1,0 +1,147 @@
+// binomial.cpp: C(n, k) modulo 2^32, from a fixed table or by cancelling
+// prime factors of (n - k)! against the numerators k+1 ... n.
+// Beyond the 40 numerators that cancellation handles, whole rows are built
+// once and kept, so that a power of a sum asks for each coefficient in O(1).
+#include "algebra/binomial.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+// C(n, k) for n, k from 0 to 14; 0 above the diagonal.
+const std::int16_t coefficient_table[15][15] = {
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 3, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 4, 6, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 5, 10, 10, 5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 6, 15, 20, 15, 6, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 7, 21, 35, 35, 21, 7, 1, 0, 0, 0, 0, 0, 0, 0},
+    {1, 8, 28, 56, 70, 56, 28, 8, 1, 0, 0, 0, 0, 0, 0},
+    {1, 9, 36, 84, 126, 126, 84, 36, 9, 1, 0, 0, 0, 0, 0},
+    {1, 10, 45, 120, 210, 252, 210, 120, 45, 10, 1, 0, 0, 0, 0},
+    {1, 11, 55, 165, 330, 462, 462, 330, 165, 55, 11, 1, 0, 0, 0},
+    {1, 12, 66, 220, 495, 792, 924, 792, 495, 220, 66, 12, 1, 0, 0},
+    {1, 13, 78, 286, 715, 1287, 1716, 1716, 1287, 715, 286, 78, 13, 1, 0},
+    {1, 14, 91, 364, 1001, 2002, 3003, 3432, 3003, 2002, 1001, 364, 91, 14, 1},
+};
+
+constexpr int numerator_room = 40;
+
+// Prime factors found so far, smallest first, with repetition. Forty entries
+// are far more than any i <= 40 needs (32 has the most: five).
+struct FactorTable {
+  std::int16_t factors[numerator_room];
+  std::int16_t count;
+};
+
+std::int16_t divide_out(std::int16_t v, std::int16_t p, FactorTable& table) {
+  while (v % p == 0) {
+    if (table.count < numerator_room) table.factors[table.count++] = p;
+    v = static_cast<std::int16_t>(v / p);
+  }
+  return v;
+}
+
+std::int16_t trial_bound(std::int16_t v) {
+  return static_cast<std::int16_t>(std::sqrt(static_cast<double>(v)) + 1.0);
+}
+
+// Appends the prime factors of v (at least 2) in increasing order. Odd
+// divisors that are not prime never divide: their primes went out first.
+void factorize(std::int16_t v, FactorTable& table) {
+  v = divide_out(v, 2, table);
+  std::int16_t bound = trial_bound(v);
+  for (std::int16_t d = 3; v > 1 && d <= bound; d = static_cast<std::int16_t>(d + 2)) {
+    if (v % d != 0) continue;
+    v = divide_out(v, d, table);
+    bound = trial_bound(v);
+  }
+  if (v > 1 && table.count < numerator_room) table.factors[table.count++] = v;
+}
+
+// C(n, k) for n - k <= 40: the numerators k+1 ... n hold every prime factor
+// of (n - k)! at least as often, so each factor finds a numerator to divide
+// and the product of what is left is C(n, k), wrapping modulo 2^32.
+std::uint32_t cancelled_binomial(std::int16_t n, std::int16_t k) {
+  static std::int16_t numerators[numerator_room];
+  static FactorTable table;
+  const int m = n - k;
+  for (int j = 0; j < m; ++j) numerators[j] = static_cast<std::int16_t>(k + 1 + j);
+  for (int i = 2; i <= m; ++i) {
+    table.count = 0;
+    factorize(static_cast<std::int16_t>(i), table);
+    for (int f = 0; f < table.count; ++f) {
+      const std::int16_t p = table.factors[f];
+      int j = 0;
+      while (j < m && numerators[j] % p != 0) ++j;
+      // A consistency check only: the argument above says it cannot happen.
+      if (j == m) {
+        std::printf("Failed to factor %d from: ", p);
+        continue;
+      }
+      numerators[j] = static_cast<std::int16_t>(numerators[j] / p);
+    }
+  }
+  std::uint32_t product = 1;
+  for (int j = 0; j < m; ++j) product *= static_cast<std::uint32_t>(numerators[j]);
+  return product;
+}
+
+// The inverse of an odd number modulo 2^32 by Newton's iteration: a is its
+// own inverse to 3 bits, and each step doubles the correct bits.
+std::uint32_t odd_inverse(std::uint32_t a) {
+  std::uint32_t x = a;
+  for (int step = 0; step < 4; ++step) x *= 2u - a * x;
+  return x;
+}
+
+int take_twos(std::uint32_t& v) {
+  int twos = 0;
+  while ((v & 1u) == 0) {
+    v >>= 1;
+    ++twos;
+  }
+  return twos;
+}
+
+// Row n of the triangle modulo 2^32, by C(n, j+1) = C(n, j) * (n-j) / (j+1).
+// 2 has no inverse modulo 2^32, so each C(n, j) is kept as 2^twos times an
+// odd part; dividing the odd part is multiplying by an inverse.
+void build_row(int n, std::uint32_t* row) {
+  std::uint32_t odd = 1;
+  int twos = 0;
+  row[0] = 1;
+  for (int j = 0; j < n; ++j) {
+    std::uint32_t numerator = static_cast<std::uint32_t>(n - j);
+    std::uint32_t denominator = static_cast<std::uint32_t>(j + 1);
+    twos += take_twos(numerator) - take_twos(denominator);
+    odd *= numerator * odd_inverse(denominator);
+    row[j + 1] = twos >= 32 ? 0u : odd << twos;
+  }
+}
+
+// One row, for the largest n that exponents allow; a power of a sum asks
+// for every coefficient of a single row in turn.
+std::uint32_t row_binomial(std::int16_t n, std::int16_t k) {
+  static std::uint32_t row[32768];
+  static int row_n = -1;
+  if (row_n != n) {
+    build_row(n, row);
+    row_n = n;
+  }
+  return row[k];
+}
+
+}  // namespace
+
+std::uint32_t binomial(std::int16_t n, std::int16_t k) {
+  if (n < 0 || k < 0 || k > n) return 0;
+  if (k == n) return 1;
+  if (n <= 14) return static_cast<std::uint32_t>(coefficient_table[n][k]);
+  if (n - k <= numerator_room) return cancelled_binomial(n, k);
+  return row_binomial(n, k);
+}

@@ -1,0 +1,100 @@
+// expand.cpp: normalize, which multiplies a tree out into sums of monomials.
+// Trees can be a million levels deep, so the walk runs on an explicit task
+// stack; tasks run in the order the recursive rewrite would run them.
+#include "algebra/expand.h"
+
+#include "algebra/power.h"
+#include "algebra/product.h"
+#include "algebra/task.h"
+
+namespace {
+
+void push_normalize(TaskStack& stack, Node** slot, int negate) {
+  push_task(stack, Task{NORMALIZE_NODE, static_cast<std::int8_t>(negate), 0, slot, nullptr});
+}
+
+void push_after_operands(TaskStack& stack, TaskKind kind, const Task& task) {
+  push_task(stack, Task{kind, task.negate, 0, task.slot, nullptr});
+}
+
+// PLUS(L, R) of two TERMs with equal exponents  ->  one TERM, L.coef + R.coef.
+// A coefficient of 0 stays: the term list drops it.
+void fold_sum(Node* sum) {
+  Node* left = sum->left;
+  Node* right = sum->right;
+  if (left->kind != TERM || right->kind != TERM) return;
+  if (left->xexp != right->xexp || left->yexp != right->yexp || left->zexp != right->zexp) return;
+  *sum = Node{TERM, left->coef + right->coef, left->xexp, left->yexp, left->zexp, nullptr, nullptr};
+  free_node(left);
+  free_node(right);
+}
+
+// Operands are pushed right first, so the left one is expanded first.
+void step_normalize(TaskStack& stack, const Task& task) {
+  Node* node = *task.slot;
+  const int negate = task.negate;
+  switch (node->kind) {
+    case TERM:
+      // -(c*m)  ->  (-c)*m
+      if (negate == 1) node->coef *= -1.0;
+      return;
+    case PLUS:
+      // -(a + b)  ->  (-a) + (-b)
+      push_after_operands(stack, FOLD_SUM, task);
+      push_normalize(stack, &node->right, negate);
+      push_normalize(stack, &node->left, negate);
+      return;
+    case MINUS:
+      // a - b  ->  a + (-b)
+      node->kind = PLUS;
+      push_after_operands(stack, FOLD_SUM, task);
+      push_normalize(stack, &node->right, 1 - negate);
+      push_normalize(stack, &node->left, negate);
+      return;
+    case TIMES:
+      // -(a * b)  ->  (-a) * b
+      push_after_operands(stack, EXPAND_PRODUCT, task);
+      push_normalize(stack, &node->right, 0);
+      push_normalize(stack, &node->left, negate);
+      return;
+    case DIVIDE:
+      // -(a / b)  ->  (-a) / b, never divided out
+      push_normalize(stack, &node->right, 0);
+      push_normalize(stack, &node->left, negate);
+      return;
+    case POWER:
+      // the sign of -(a^e) is applied by the power, never to its base
+      push_after_operands(stack, EXPAND_POWER, task);
+      push_normalize(stack, &node->left, 0);
+      return;
+    case NEGATE:
+      // -a  ->  a with the opposite sign; the NEGATE node goes
+      *task.slot = node->left;
+      free_node(node);
+      push_normalize(stack, task.slot, 1 - negate);
+      return;
+    default:
+      // No other kind occurs in a tree.
+      return;
+  }
+}
+
+}  // namespace
+
+Node* normalize(Node* node, int negate) {
+  Node* root = node;
+  TaskStack stack;
+  push_normalize(stack, &root, negate);
+  while (!stack.empty()) {
+    Task task = stack.back();
+    stack.pop_back();
+    switch (task.kind) {
+      case NORMALIZE_NODE: step_normalize(stack, task); break;
+      case FOLD_SUM: fold_sum(*task.slot); break;
+      case EXPAND_PRODUCT: step_product(stack, task); break;
+      case EXPAND_POWER: step_power(stack, task); break;
+      case NORMALIZE_SERIES: step_series(stack, task); break;
+    }
+  }
+  return root;
+}

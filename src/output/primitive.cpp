@@ -1,0 +1,111 @@
+// primitive.cpp: lays the monomials' coefficients out by position and writes
+// the primitive that suits the order of the polynomial.
+// The order is computed in int: three 16-bit exponents can add past 32767.
+#include "output/primitive.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "model/fatal.h"
+
+namespace {
+
+// calloc's zero bytes must read as 0.0.
+static_assert(std::numeric_limits<double>::is_iec559, "coefficients are IEEE doubles");
+
+// One coefficient per monomial of total degree at most n. The product passes the
+// 16-bit range at order 34 (46,620), hence int.
+int coef_count(int n) { return (n + 1) * (n + 2) * (n + 3) / 6; }
+
+int total_degree(const Node* term) { return term->xexp + term->yexp + term->zexp; }
+
+// Only a TERM of non-negative exponents within the order has a place in the
+// array; the expansion never makes any other, but a bad one must not write
+// outside the array.
+bool has_position(const Node* term, int n) {
+  return term->xexp >= 0 && term->yexp >= 0 && term->zexp >= 0 && total_degree(term) <= n;
+}
+
+void write_omission(const Node* term) {
+  std::fputs(" { Omitting term: ", stdout);
+  print_tree(term);
+  std::fputs("} \n", stdout);
+}
+
+// Ten numbers to a line, each followed by a space; the caller has written the
+// first line's opening "   <".
+void write_coefs(const double* coefs, int count) {
+  for (int position = 0; position < count; ++position) {
+    if (position > 0 && position % 10 == 0) std::fputs("\n    ", stdout);
+    std::printf("%f ", coefs[position]);
+  }
+}
+
+void write_shape(int n, const double* c) {
+  switch (n) {
+    case 1:
+      std::printf("PLANE <%f %f %f> %f END_PLANE\n", c[0], c[1], c[2], c[3]);
+      break;
+    case 2:
+      // x^2 y^2 z^2; xy xz yz; x y z and the constant
+      std::printf("QUADRIC <%f %f %f>\n", c[0], c[4], c[7]);
+      std::printf("        <%f %f %f>\n", c[1], c[2], c[5]);
+      std::printf("        <%f %f %f> %f\n", c[3], c[6], c[8], c[9]);
+      std::fputs("END_QUADRIC\n", stdout);
+      break;
+    case 4:
+      std::fputs("QUARTIC\n   <", stdout);
+      write_coefs(c, coef_count(4));
+      std::fputs("> STURM\nEND_QUARTIC\n", stdout);
+      break;
+    default:
+      std::printf("POLY %d\n   <", n);
+      write_coefs(c, coef_count(n));
+      std::fputs(">\nEND_POLY\n", stdout);
+      break;
+  }
+}
+
+}  // namespace
+
+int max_degree(const TermCell* list) {
+  int order = 0;
+  for (const TermCell* cell = list; cell != nullptr; cell = cell->next)
+    if (is_term(cell->term)) order = std::max(order, total_degree(cell->term));
+  return order;
+}
+
+// With a = n-i, b = a-j, c = b-k the sum C(a+2, a-1) + C(b+1, b-1) + C(c, c-1)
+// is a(a+1)(a+2)/6 + b(b+1)/2 + c: the monomials above x^i*y^j*z^k in
+// descending order are counted by the shrinking tetrahedron, triangle and row.
+std::int32_t coef_index(int n, int i, int j, int k) {
+  std::int32_t a = n - i;
+  std::int32_t b = a - j;
+  std::int32_t c = b - k;
+  return a * (a + 1) * (a + 2) / 6 + b * (b + 1) / 2 + c;
+}
+
+void write_primitive(const TermCell* list) {
+  int n = max_degree(list);
+  if (n > max_order)
+    fatal_format_int("Polynomial is of order %d, this would require more memory\n"
+                     "that can be handled at one time.\n",
+                     n);
+  // A cubic is written as a quartic whose fourth-degree coefficients are 0.
+  if (n == 3) n = 4;
+  double* coefs = static_cast<double*>(std::calloc(static_cast<std::size_t>(coef_count(n)), sizeof(double)));
+  if (coefs == nullptr) fatal("Failed to allocate the coefficient array\n");
+  for (const TermCell* cell = list; cell != nullptr; cell = cell->next) {
+    const Node* term = cell->term;
+    if (is_term(term) && has_position(term, n)) {
+      double& element = coefs[coef_index(n, term->xexp, term->yexp, term->zexp)];
+      element = term->coef + element;
+    } else {
+      write_omission(term);
+    }
+  }
+  write_shape(n, coefs);
+  std::free(coefs);
+}

@@ -1,0 +1,265 @@
+// lexer.cpp: the scanner: bytes of the input to tokens, one switch on the
+// current character. At most two characters read beyond a token wait in the
+// push-back buffer. Token texts grow as needed: a token may be megabytes long.
+#include "reader/lexer.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "model/fatal.h"
+#include "reader/tokens.h"
+
+const char* yytext = "";
+
+namespace {
+
+constexpr int CTRL_Z = 26;
+
+std::FILE* input_stream = nullptr;  // null: standard input
+bool input_ended = false;
+
+// Last in, first out. The rules never leave more than two characters here.
+constexpr int kPushBackCapacity = 200;
+int pushed_back[kPushBackCapacity];
+int pushed_count = 0;
+
+std::string token_text;
+bool number_has_value = false;
+
+struct IdentifierEntry {
+  const char* name;
+  std::int16_t token;
+};
+
+// Sorted by name in byte order: lookup_identifier searches it by halves.
+const IdentifierEntry identifier_table[] = {
+    {"x", XVAR},
+    {"y", YVAR},
+    {"z", ZVAR},
+};
+
+// The end of the file and a Ctrl-Z byte end the input for good, and reach the
+// scanner as the character 0. Carriage returns vanish here, so a file with
+// CR LF line ends scans like one without.
+int read_input_byte() {
+  while (!input_ended) {
+    int c = std::getc(input_stream != nullptr ? input_stream : stdin);
+    if (c == '\r') continue;
+    if (c == EOF || c == CTRL_Z) {
+      input_ended = true;
+      break;
+    }
+    return c;
+  }
+  return 0;
+}
+
+int next_char() {
+  if (pushed_count > 0) return pushed_back[--pushed_count];
+  return read_input_byte();
+}
+
+void push_back(int c) {
+  assert(pushed_count < kPushBackCapacity);
+  pushed_back[pushed_count++] = c;
+}
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+// Inside a number only uppercase A to F count, never lowercase.
+bool is_number_char(int c) { return is_digit(c) || (c >= 'A' && c <= 'F'); }
+bool is_identifier_char(int c) { return is_letter(c) || is_digit(c) || c == '_'; }
+
+// Appends characters while they belong to the token and returns the first
+// one that does not; the caller decides whether it goes back.
+int append_while(bool (*belongs)(int)) {
+  int c = next_char();
+  while (belongs(c)) {
+    token_text.push_back(static_cast<char>(c));
+    c = next_char();
+  }
+  return c;
+}
+
+void start_token(int first) {
+  token_text.assign(1, static_cast<char>(first));
+  yytext = token_text.c_str();
+}
+
+void end_token() { yytext = token_text.c_str(); }
+
+// Blanks are never stored: a run of ten megabytes of them costs no memory.
+void skip_blanks() {
+  int c = next_char();
+  while (is_blank(c)) c = next_char();
+  push_back(c);
+}
+
+// The length of the longest prefix made of decimal digits with at most one
+// full stop among them; *has_digit tells whether it holds a digit.
+std::size_t mantissa_length(const std::string& text, bool* has_digit) {
+  std::size_t end = 0;
+  bool seen_stop = false;
+  *has_digit = false;
+  for (; end < text.size(); ++end) {
+    if (is_digit(text[end])) {
+      *has_digit = true;
+    } else if (text[end] == '.' && !seen_stop) {
+      seen_stop = true;
+    } else {
+      break;
+    }
+  }
+  return end;
+}
+
+// The value of the longest prefix of the form digits[.digits][E digits], as
+// "%lg" reads it, except that an E with no digit after it means exponent 0.
+// Only that clean prefix reaches strtod, so it never meets "inf" or "0x"
+// forms. Beyond the double range the value is the largest finite double.
+bool convert_number(const std::string& text, double* value) {
+  bool has_digit = false;
+  std::size_t end = mantissa_length(text, &has_digit);
+  if (!has_digit) return false;
+  std::string clean = text.substr(0, end);
+  if (end < text.size() && text[end] == 'E') {
+    std::size_t digits_end = end + 1;
+    while (digits_end < text.size() && is_digit(text[digits_end])) ++digits_end;
+    if (digits_end > end + 1) clean.append("e").append(text, end + 1, digits_end - end - 1);
+  }
+  errno = 0;
+  double converted = std::strtod(clean.c_str(), nullptr);
+  if (errno == ERANGE && converted > DBL_MAX) converted = DBL_MAX;
+  *value = converted;
+  return true;
+}
+
+std::int16_t number_token() {
+  end_token();
+  double value = 0.0;
+  number_has_value = convert_number(token_text, &value);
+  if (number_has_value) yylval.number = value;
+  return NUMBER;
+}
+
+// rules 1, 2: [A-Z][A-Za-z0-9_]* and [a-z][A-Za-z0-9_]*
+std::int16_t scan_identifier(int first) {
+  start_token(first);
+  push_back(append_while(is_identifier_char));
+  end_token();
+  yylval.text = yytext;
+  return lookup_identifier();
+}
+
+// rule 3: [0-9][0-9A-F]*  and rule 4: [0-9][0-9A-F]*\.[0-9A-F]+
+// Deciding on rule 4 takes the full stop and the character after it; both go
+// back when that character cannot start a fraction (1.x is 1, '.', x).
+std::int16_t scan_number(int first) {
+  start_token(first);
+  int c = append_while(is_number_char);
+  if (c == '.') {
+    int after = next_char();
+    if (is_number_char(after)) {
+      token_text.push_back('.');
+      token_text.push_back(static_cast<char>(after));
+      c = append_while(is_number_char);
+    } else {
+      push_back(after);
+    }
+  }
+  push_back(c);
+  return number_token();
+}
+
+// rule 5: \.[0-9A-F]+, else rule 7 makes the full stop a character token.
+std::int16_t scan_full_stop() {
+  int after = next_char();
+  if (!is_number_char(after)) {
+    push_back(after);
+    start_token('.');
+    return '.';
+  }
+  start_token('.');
+  token_text.push_back(static_cast<char>(after));
+  push_back(append_while(is_number_char));
+  return number_token();
+}
+
+std::int16_t scan_token() {
+  for (;;) {
+    int c = next_char();
+    switch (c) {
+      case 0:
+        token_text.clear();
+        end_token();
+        yywrap();  // always nonzero: nothing follows, so the input is over
+        return END_OF_INPUT;
+      case ' ':
+      case '\t':
+      case '\n':
+        skip_blanks();
+        break;
+      case '.':
+        return scan_full_stop();
+      default:
+        // Bytes 128 to 255 match no rule: dropped without a word.
+        if (c >= 128) break;
+        if (is_letter(c)) return scan_identifier(c);
+        if (is_digit(c)) return scan_number(c);
+        start_token(c);
+        return static_cast<std::int16_t>(c);
+    }
+  }
+}
+
+}  // namespace
+
+std::int16_t yylex() {
+  // Only a growing token text allocates; every long token would become a
+  // value node, so its failure reads as that node's.
+  try {
+    return scan_token();
+  } catch (const std::bad_alloc&) {
+    fatal("Failed to allocate a value node\n");
+  } catch (const std::length_error&) {
+    fatal("Failed to allocate a value node\n");
+  }
+}
+
+std::int16_t lookup_identifier() {
+  int low = 0;
+  int high = static_cast<int>(sizeof identifier_table / sizeof identifier_table[0]) - 1;
+  while (low <= high) {
+    int middle = (low + high) / 2;
+    int order = std::strcmp(identifier_table[middle].name, yytext);
+    if (order == 0) return identifier_table[middle].token;
+    if (order < 0)
+      low = middle + 1;
+    else
+      high = middle - 1;
+  }
+  yylval.text = yytext;
+  number_has_value = false;
+  std::printf("Identifier not found: '%s'\n", yytext);
+  return NUMBER;
+}
+
+bool last_number_has_value() { return number_has_value; }
+
+void lexer_reset(std::FILE* input) {
+  input_stream = input;
+  input_ended = false;
+  pushed_count = 0;
+  token_text.clear();
+  yytext = token_text.c_str();
+  number_has_value = false;
+  yylval = SemanticValue{};
+}

@@ -1,0 +1,239 @@
+// parser.cpp: the shift-reduce parser: tokens from yylex to one expression tree.
+// A table-driven automaton of 23 states with a 150-entry stack. Nodes are made
+// as rules are reduced, so an exponent is checked as soon as it has been read.
+#include "reader/parser.h"
+
+#include <cstdint>
+
+#include "model/node.h"
+#include "reader/lexer.h"
+#include "reader/tokens.h"
+
+Node* expression_root = nullptr;
+
+namespace {
+
+constexpr std::int16_t NO_TOKEN = -1;
+constexpr std::int16_t NO_STATE = -1;
+
+// Left sides of the rules.
+enum : std::int16_t { INPUT, EXPR, CONSTANT };
+
+// Indexed by rule number: the left side and how many symbols the right side
+// has. ORDER: rule numbers (see reduce).
+struct Rule {
+  std::int16_t left_side;
+  std::int16_t length;
+};
+const Rule kRules[] = {
+    {INPUT, 0},     // no rule 0
+    {INPUT, 2},     // 1  input: expr '.'
+    {EXPR, 3},      // 2  expr: expr '+' expr
+    {EXPR, 3},      // 3  expr: expr '-' expr
+    {EXPR, 3},      // 4  expr: expr '*' expr
+    {EXPR, 3},      // 5  expr: expr '/' expr
+    {EXPR, 3},      // 6  expr: expr '^' constant
+    {EXPR, 2},      // 7  expr: '-' expr
+    {EXPR, 3},      // 8  expr: '(' expr ')'
+    {EXPR, 1},      // 9  expr: XVAR
+    {EXPR, 1},      // 10 expr: YVAR
+    {EXPR, 1},      // 11 expr: ZVAR
+    {EXPR, 1},      // 12 expr: constant
+    {CONSTANT, 1},  // 13 constant: NUMBER
+};
+constexpr int ACCEPT_RULE = 1;
+
+// An action is one number:
+//   0 .. 22       shift the lookahead, pushing that state with a copy of yylval
+//   REDUCE + r    reduce by rule r; a lookahead already read stays held
+//   SYNTAX_ERROR  the lookahead cannot follow what has been read
+constexpr std::int16_t REDUCE = 100;
+constexpr std::int16_t SYNTAX_ERROR = 200;
+
+// Shift lists: a token and the state it leads to; each ends with NO_TOKEN.
+struct Shift {
+  std::int16_t token;
+  std::int16_t next_state;
+};
+const Shift kOperandShifts[] = {
+    {NUMBER, 14}, {XVAR, 15}, {YVAR, 16}, {ZVAR, 17}, {'(', 2}, {'-', 4}, {NO_TOKEN, 0}};
+const Shift kOuterOperatorShifts[] = {
+    {'+', 5}, {'-', 7}, {'*', 9}, {'/', 11}, {'^', 13}, {'.', 22}, {NO_TOKEN, 0}};
+const Shift kBracketOperatorShifts[] = {
+    {'+', 5}, {'-', 7}, {'*', 9}, {'/', 11}, {'^', 13}, {')', 21}, {NO_TOKEN, 0}};
+const Shift kTighterThanSumShifts[] = {{'*', 9}, {'/', 11}, {'^', 13}, {NO_TOKEN, 0}};
+const Shift kTighterThanProductShifts[] = {{'^', 13}, {NO_TOKEN, 0}};
+const Shift kExponentShifts[] = {{NUMBER, 14}, {NO_TOKEN, 0}};
+
+// One row per state, indexed by state number:
+//   shifts      the tokens it shifts; null for a state that reads no token
+//   otherwise   the action on any other token, or at once if it reads none
+//   after_expr, after_constant
+//               the state pushed when a reduction to that symbol leaves this
+//               state on top; NO_STATE where no reduction can
+struct ParserState {
+  const Shift* shifts;
+  std::int16_t otherwise;
+  std::int16_t after_expr;
+  std::int16_t after_constant;
+};
+const ParserState kStates[] = {
+    // shifts                    otherwise     after_expr after_constant  state: has read
+    {kOperandShifts,             SYNTAX_ERROR, 1,         18},            // 0  start
+    {kOuterOperatorShifts,       SYNTAX_ERROR, NO_STATE,  NO_STATE},      // 1  expr
+    {kOperandShifts,             SYNTAX_ERROR, 3,         18},            // 2  '('
+    {kBracketOperatorShifts,     SYNTAX_ERROR, NO_STATE,  NO_STATE},      // 3  '(' expr
+    {kOperandShifts,             SYNTAX_ERROR, 20,        18},            // 4  '-' (unary)
+    {kOperandShifts,             SYNTAX_ERROR, 6,         18},            // 5  expr '+'
+    {kTighterThanSumShifts,      REDUCE + 2,   NO_STATE,  NO_STATE},      // 6  expr '+' expr
+    {kOperandShifts,             SYNTAX_ERROR, 8,         18},            // 7  expr '-'
+    {kTighterThanSumShifts,      REDUCE + 3,   NO_STATE,  NO_STATE},      // 8  expr '-' expr
+    {kOperandShifts,             SYNTAX_ERROR, 10,        18},            // 9  expr '*'
+    {kTighterThanProductShifts,  REDUCE + 4,   NO_STATE,  NO_STATE},      // 10 expr '*' expr
+    {kOperandShifts,             SYNTAX_ERROR, 12,        18},            // 11 expr '/'
+    {kTighterThanProductShifts,  REDUCE + 5,   NO_STATE,  NO_STATE},      // 12 expr '/' expr
+    {kExponentShifts,            SYNTAX_ERROR, NO_STATE,  19},            // 13 expr '^'
+    {nullptr,                    REDUCE + 13,  NO_STATE,  NO_STATE},      // 14 NUMBER
+    {nullptr,                    REDUCE + 9,   NO_STATE,  NO_STATE},      // 15 XVAR
+    {nullptr,                    REDUCE + 10,  NO_STATE,  NO_STATE},      // 16 YVAR
+    {nullptr,                    REDUCE + 11,  NO_STATE,  NO_STATE},      // 17 ZVAR
+    {nullptr,                    REDUCE + 12,  NO_STATE,  NO_STATE},      // 18 constant
+    {nullptr,                    REDUCE + 6,   NO_STATE,  NO_STATE},      // 19 expr '^' constant
+    {nullptr,                    REDUCE + 7,   NO_STATE,  NO_STATE},      // 20 '-' expr
+    {nullptr,                    REDUCE + 8,   NO_STATE,  NO_STATE},      // 21 '(' expr ')'
+    {nullptr,                    REDUCE + 1,   NO_STATE,  NO_STATE},      // 22 expr '.'
+};
+constexpr int kStateCount = sizeof kStates / sizeof kStates[0];
+static_assert(kStateCount == 23, "the automaton has 23 states");
+
+// The state and value stacks move together. Every symbol whose rule is not
+// yet reduced holds an entry, so deep nesting is what fills them.
+constexpr int kStackCapacity = 150;
+std::int16_t state_stack[kStackCapacity];
+SemanticValue value_stack[kStackCapacity];
+int stack_size = 0;
+
+bool push(std::int16_t state, SemanticValue value) {
+  if (stack_size == kStackCapacity) return false;
+  state_stack[stack_size] = state;
+  value_stack[stack_size] = value;
+  ++stack_size;
+  return true;
+}
+
+std::int16_t read_token() {
+  std::int16_t token = yylex();
+  if (token < 0) return END_OF_INPUT;
+  return token;
+}
+
+std::int16_t find_action(const ParserState& state, std::int16_t token) {
+  for (const Shift* shift = state.shifts; shift->token != NO_TOKEN; ++shift)
+    if (shift->token == token) return shift->next_state;
+  return state.otherwise;
+}
+
+// A NUMBER that carried no value (an unknown identifier, or .A) stands for 0,
+// so rule 13 always reads a number that was written.
+SemanticValue shifted_value(std::int16_t token) {
+  if (token != NUMBER || last_number_has_value()) return yylval;
+  SemanticValue zero;
+  zero.number = 0.0;
+  return zero;
+}
+
+SemanticValue node_value(Node* node) {
+  SemanticValue value;
+  value.node = node;
+  return value;
+}
+
+// ORDER: rule numbers. $1 .. $k of the rule are rhs[0] .. rhs[k - 1].
+SemanticValue reduce(int rule, const SemanticValue* rhs) {
+  switch (rule) {
+    // input: expr '.'
+    case 1: expression_root = rhs[0].node; return rhs[0];
+    // expr: expr '+' expr
+    case 2: return node_value(make_node(PLUS, rhs[0].node, rhs[2].node));
+    // expr: expr '-' expr
+    case 3: return node_value(make_node(MINUS, rhs[0].node, rhs[2].node));
+    // expr: expr '*' expr
+    case 4: return node_value(make_node(TIMES, rhs[0].node, rhs[2].node));
+    // expr: expr '/' expr
+    case 5: return node_value(make_node(DIVIDE, rhs[0].node, rhs[2].node));
+    // expr: expr '^' constant   (make_node checks the exponent)
+    case 6: return node_value(make_node(POWER, rhs[0].node, rhs[2].node));
+    // expr: '-' expr
+    case 7: return node_value(make_node(NEGATE, rhs[1].node, nullptr));
+    // expr: '(' expr ')'   brackets make no node
+    case 8: return rhs[1];
+    // expr: XVAR
+    case 9: return node_value(make_node(XVAR, nullptr, nullptr));
+    // expr: YVAR
+    case 10: return node_value(make_node(YVAR, nullptr, nullptr));
+    // expr: ZVAR
+    case 11: return node_value(make_node(ZVAR, nullptr, nullptr));
+    // expr: constant
+    case 12: return rhs[0];
+    // constant: NUMBER
+    case 13: return node_value(make_value(rhs[0].number));
+    default: return rhs[0];
+  }
+}
+
+std::int16_t goto_state(std::int16_t state, std::int16_t left_side) {
+  return left_side == EXPR ? kStates[state].after_expr : kStates[state].after_constant;
+}
+
+// Only a reduction enters a state through its expr or constant column, and
+// only those entries hold a node.
+bool holds_node(std::int16_t state) {
+  for (const ParserState& row : kStates)
+    if (row.after_expr == state || row.after_constant == state) return true;
+  return false;
+}
+
+// The caller owns nothing after a failed parse, so the trees built so far go
+// back to the heap here.
+std::int16_t fail(const char* message) {
+  yyerror(message);
+  for (int i = 0; i < stack_size; ++i)
+    if (holds_node(state_stack[i])) free_tree(value_stack[i].node);
+  stack_size = 0;
+  return 1;
+}
+
+}  // namespace
+
+std::int16_t yyparse() {
+  stack_size = 0;
+  expression_root = nullptr;
+  std::int16_t lookahead = NO_TOKEN;
+  push(0, SemanticValue{});
+  for (;;) {
+    const ParserState& state = kStates[state_stack[stack_size - 1]];
+    std::int16_t action = state.otherwise;
+    if (state.shifts != nullptr) {
+      if (lookahead == NO_TOKEN) lookahead = read_token();
+      action = find_action(state, lookahead);
+    }
+    if (action == SYNTAX_ERROR) return fail("Syntax error");
+    if (action < REDUCE) {
+      if (!push(action, shifted_value(lookahead))) return fail("Parser stack overflow");
+      lookahead = NO_TOKEN;
+      continue;
+    }
+    int rule = action - REDUCE;
+    int length = kRules[rule].length;
+    SemanticValue result = reduce(rule, &value_stack[stack_size - length]);
+    stack_size -= length;
+    if (rule == ACCEPT_RULE) return 0;
+    std::int16_t next = goto_state(state_stack[stack_size - 1], kRules[rule].left_side);
+    // Every rule pops at least one entry, so this push cannot overflow; it
+    // checks all the same, as every push does.
+    if (!push(next, result)) {
+      free_tree(result.node);
+      return fail("Parser stack overflow");
+    }
+  }
+}

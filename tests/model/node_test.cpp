@@ -1,0 +1,193 @@
+// node_test.cpp: making, checking, copying, releasing and printing nodes.
+// Fatal paths run as death tests; their standard output is sent to standard
+// error inside the child so that the message can be matched exactly.
+#include "model/node.h"
+#include "support/test_nodes.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string printed(const Node* node) {
+  testing::internal::CaptureStdout();
+  print_tree(node);
+  return testing::internal::GetCapturedStdout();
+}
+
+Node* variable(std::int16_t kind) { return make_node(kind, nullptr, nullptr); }
+
+TEST(Node, VariablesBecomeTerms) {
+  struct VariableCase {
+    std::int16_t kind;
+    std::int16_t xexp, yexp, zexp;
+  };
+  const VariableCase cases[] = {{XVAR, 1, 0, 0}, {YVAR, 0, 1, 0}, {ZVAR, 0, 0, 1}};
+  for (const VariableCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Node* node = variable(c.kind);
+    EXPECT_EQ(TERM, node->kind);
+    EXPECT_EQ(1.0, node->coef);
+    EXPECT_EQ(c.xexp, node->xexp);
+    EXPECT_EQ(c.yexp, node->yexp);
+    EXPECT_EQ(c.zexp, node->zexp);
+    EXPECT_EQ(nullptr, node->left);
+    EXPECT_EQ(nullptr, node->right);
+    free_tree(node);
+  }
+}
+
+TEST(Node, OperatorsAndValues) {
+  Node* left = make_value(2.5);
+  Node* right = variable(ZVAR);
+  Node* sum = make_node(MINUS, left, right);
+  EXPECT_EQ(MINUS, sum->kind);
+  EXPECT_EQ(1.0, sum->coef);
+  EXPECT_EQ(0, sum->xexp + sum->yexp + sum->zexp);
+  EXPECT_EQ(left, sum->left);
+  EXPECT_EQ(right, sum->right);
+  EXPECT_EQ(TERM, left->kind);
+  EXPECT_EQ(2.5, left->coef);
+  EXPECT_EQ(0, left->xexp + left->yexp + left->zexp);
+  EXPECT_EQ(nullptr, left->left);
+  free_tree(sum);
+}
+
+TEST(Node, PowerAcceptsWholeExponentsUpTo32767) {
+  for (double exponent : {0.0, 1.0, 32767.0}) {
+    SCOPED_TRACE(exponent);
+    Node* power = make_node(POWER, variable(XVAR), make_value(exponent));
+    EXPECT_EQ(POWER, power->kind);
+    EXPECT_EQ(exponent, power->right->coef);
+    free_tree(power);
+  }
+}
+
+TEST(NodeDeathTest, PowerRejectsOtherExponents) {
+  struct ExponentCase {
+    double exponent;
+    const char* message;
+  };
+  const ExponentCase cases[] = {
+      {32768, "^Integer coefficients only, 32768 is invalid\n$"},
+      {2.5, "^Integer coefficients only, 2\\.5 is invalid\n$"},
+      {65537, "^Integer coefficients only, 65537 is invalid\n$"},  // low 16 bits are 1
+      {65536 + 7.0, "^Integer coefficients only, 65543 is invalid\n$"},
+      {1e300, "^Integer coefficients only, 1e\\+300 is invalid\n$"},
+      {-1, "^Positive coefficients only, -1 is invalid\n$"},
+      {-0.5, "^Positive coefficients only, -0\\.5 is invalid\n$"},
+  };
+  for (const ExponentCase& c : cases) {
+    SCOPED_TRACE(c.exponent);
+    EXPECT_EXIT(
+        {
+          stdout_to_stderr();
+          make_node(POWER, nullptr, make_value(c.exponent));
+        },
+        testing::ExitedWithCode(1), c.message);
+  }
+}
+
+TEST(Node, PrintTree) {
+  struct PrintCase {
+    Node* tree;
+    const char* text;
+  };
+  const PrintCase cases[] = {
+      {make_term(1, 0, 0, 0), "1"},
+      {make_term(3, 0, 0, 0), "3"},
+      {make_term(0, 0, 0, 0), "0"},
+      {make_term(1, 1, 0, 0), "x"},
+      {make_term(1, 1, 2, 0), "x*y^2"},
+      {make_term(-1, 1, 0, 0), "-1*x"},
+      {make_term(2.5, 0, 3, 1), "2.5*y^3*z"},
+      {make_term(0.0000001, 0, 0, 0), "1e-07"},
+      {make_term(1, 0, 0, 12), "z^12"},
+      // Exponents of 0 and below write nothing, and no "1" either.
+      {make_term(1, -2, 0, 3), "z^3"},
+      {make_term(1, -1, 0, 0), ""},
+      {make_term(4, -1, 0, 0), "4"},
+      {make_node(PLUS, make_term(2, 1, 0, 0), make_value(-1)), "(2*x+-1)"},
+      {make_node(POWER, make_node(DIVIDE, make_value(1), variable(XVAR)), make_value(2)), "((1/x)^2)"},
+      {make_node(NEGATE, variable(XVAR), nullptr), "(-x)"},
+      {make_node(TIMES, make_node(MINUS, variable(XVAR), variable(YVAR)), variable(ZVAR)), "((x-y)*z)"},
+  };
+  for (const PrintCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.text, printed(c.tree));
+    free_tree(c.tree);
+  }
+}
+
+// Prints x + (a node of the given kind, built by hand since make_node would
+// turn a variable kind into a TERM).
+void print_sum_with_right_kind(std::int16_t kind) {
+  static Node right;
+  static Node left;
+  static Node sum;
+  right = Node{kind, 1.0, 0, 0, 0, nullptr, nullptr};
+  left = Node{TERM, 1.0, 1, 0, 0, nullptr, nullptr};
+  sum = Node{PLUS, 1.0, 0, 0, 0, &left, &right};
+  print_tree(&sum);
+}
+
+// Output already written stays; the message follows it on the same stream.
+TEST(NodeDeathTest, PrintTreeRejectsOtherKinds) {
+  struct BadCase {
+    std::int16_t kind;
+    const char* output;
+  };
+  const BadCase cases[] = {
+      {XVAR, "^\\(x\\+Bad node type\n$"},
+      {NUMBER, "^\\(x\\+Bad node type\n$"},
+      {0, "^\\(x\\+Bad node type\n$"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EXIT(
+        {
+          stdout_to_stderr();
+          print_sum_with_right_kind(c.kind);
+        },
+        testing::ExitedWithCode(1), c.output);
+  }
+}
+
+TEST(Node, CopyTreeIsIndependent) {
+  Node* original = make_node(PLUS, make_node(POWER, variable(XVAR), make_value(2)),
+                             make_node(NEGATE, make_term(-3, 0, 1, 2), nullptr));
+  Node* copy = copy_tree(original);
+  const std::string text = "((x^2)+(--3*y*z^2))";
+  EXPECT_EQ(text, printed(copy));
+  EXPECT_EQ(nullptr, copy->right->right);
+  // A change to the copy does not show in the original, and releasing the
+  // copy leaves the original whole (the sanitizer build sees any sharing).
+  copy->left->left->coef = 9;
+  copy->right->left->zexp = 5;
+  EXPECT_EQ("((9*x^2)+(--3*y*z^5))", printed(copy));
+  EXPECT_EQ(text, printed(original));
+  free_tree(copy);
+  EXPECT_EQ(text, printed(original));
+  free_tree(original);
+}
+
+TEST(Node, FreeTreeOfNullDoesNothing) { free_tree(nullptr); }
+
+// A chain a million levels deep must not overflow the call stack.
+TEST(Node, MillionLevelChain) {
+  const int levels = 1000000;
+  Node* chain = variable(XVAR);
+  for (int i = 0; i < levels; ++i) chain = make_node(PLUS, chain, variable(XVAR));
+  Node* copy = copy_tree(chain);
+  free_tree(chain);
+  std::string expected(levels, '(');
+  expected += 'x';
+  for (int i = 0; i < levels; ++i) expected += "+x)";
+  EXPECT_EQ(expected, printed(copy));
+  free_tree(copy);
+}
+
+}  // namespace

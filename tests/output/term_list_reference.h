@@ -1,0 +1,77 @@
+// term_list_reference.h: the two merge passes written out literally, walk from
+// the head and all, as the yardstick for the indexed merge_terms. Quadratic:
+// only for test-sized lists.
+#pragma once
+
+#include <cmath>
+#include <cstdlib>
+
+#include "model/node.h"
+#include "output/term_list.h"
+
+namespace reference {
+
+inline bool is_negligible(const Node* t) { return std::fabs(t->coef) < prune_threshold; }
+
+inline bool is_below(const Node* u, const Node* t) {
+  if (u->xexp != t->xexp) return u->xexp < t->xexp;
+  if (u->yexp != t->yexp) return u->yexp < t->yexp;
+  return u->zexp < t->zexp;
+}
+
+inline bool same_exponents(const Node* u, const Node* t) {
+  return u->xexp == t->xexp && u->yexp == t->yexp && u->zexp == t->zexp;
+}
+
+// Rule 4: walk from the head past non-TERMs and larger TERMs.
+inline void insert_term(TermCell*& output, Node* t) {
+  TermCell** link = &output;
+  for (; *link != nullptr; link = &(*link)->next) {
+    Node* u = (*link)->term;
+    if (!is_term(u)) continue;
+    if (same_exponents(u, t)) {
+      u->coef = t->coef + u->coef;
+      free_tree(t);
+      return;
+    }
+    if (is_below(u, t)) break;
+  }
+  TermCell* cell = new_cell(t);
+  cell->next = *link;
+  *link = cell;
+}
+
+inline TermCell* merge_terms(TermCell* input) {
+  TermCell* output = nullptr;
+  while (input != nullptr) {
+    TermCell* next = input->next;
+    Node* t = input->term;
+    if (output == nullptr) {
+      output = new_cell(t);
+    } else if (!is_term(t)) {
+      TermCell* cell = new_cell(t);
+      cell->next = output;
+      output = cell;
+    } else if (is_negligible(t)) {
+      free_tree(t);
+    } else {
+      insert_term(output, t);
+    }
+    std::free(input);
+    input = next;
+  }
+  TermCell** link = &output;
+  while (*link != nullptr) {
+    TermCell* cell = *link;
+    if (is_term(cell->term) && is_negligible(cell->term)) {
+      *link = cell->next;
+      free_tree(cell->term);
+      std::free(cell);
+    } else {
+      link = &cell->next;
+    }
+  }
+  return output;
+}
+
+}  // namespace reference
