@@ -7,16 +7,9 @@
 
 #include "model/node.h"
 #include "output/term_list.h"
+#include "support/test_nodes.h"
 
 namespace {
-
-Node* term(double coef, int x, int y, int z) {
-  Node* node = make_value(coef);
-  node->xexp = static_cast<std::int16_t>(x);
-  node->yexp = static_cast<std::int16_t>(y);
-  node->zexp = static_cast<std::int16_t>(z);
-  return node;
-}
 
 // Random monomials of total degree up to 6: 84 keys, so nearly every term merges.
 Node* random_sum(int count) {
@@ -30,7 +23,7 @@ Node* random_sum(int count) {
       --i;
       continue;
     }
-    Node* summand = term(coef(random), x, y, z);
+    Node* summand = make_term(coef(random), x, y, z);
     tree = tree == nullptr ? summand : make_node(PLUS, tree, summand);
   }
   return tree;
@@ -41,7 +34,7 @@ Node* random_sum(int count) {
 Node* distinct_sum(int count) {
   Node* tree = nullptr;
   for (int i = 0; i < count; ++i) {
-    Node* summand = term(1, i / 10000, i / 100 % 100, i % 100);
+    Node* summand = make_term(1, i / 10000, i / 100 % 100, i % 100);
     tree = tree == nullptr ? summand : make_node(PLUS, tree, summand);
   }
   return tree;
@@ -52,7 +45,7 @@ Node* quotient_sum(int count) {
   Node* tree = nullptr;
   for (int i = 0; i < count; ++i) {
     Node* summand = i % 10 == 0 ? make_node(DIVIDE, make_value(1), make_node(XVAR, nullptr, nullptr))
-                                : term(1, i % 7, i % 5, i % 3);
+                                : make_term(1, i % 7, i % 5, i % 3);
     tree = tree == nullptr ? summand : make_node(PLUS, tree, summand);
   }
   return tree;

@@ -86,7 +86,7 @@ Outcome run_once(const std::uint8_t* data, std::size_t size, long fail_at) {
   lexer_reset(input);
   Outcome outcome{-1, false, 0, std::string()};
   try {
-    run_driver();
+    run_program(ANY_EXPANSION);
   } catch (const RunEnded& ended) {
     outcome.status = ended.status;
   }

@@ -19,6 +19,18 @@ std::int16_t checked_exponent(int exponent) {
   return static_cast<std::int16_t>(exponent);
 }
 
+void become_term(Node* node, double coef, std::int16_t xexp, std::int16_t yexp, std::int16_t zexp) {
+  node->kind = TERM;
+  node->coef = coef;
+  node->xexp = xexp;
+  node->yexp = yexp;
+  node->zexp = zexp;
+  node->left = nullptr;
+  node->right = nullptr;
+}
+
+}  // namespace
+
 // pow checks its own range: with the traps held it cannot fault, and an
 // overflow is reported and replaced by the largest double of the right sign.
 double power_of_coefficient(double base, int exponent) {
@@ -35,18 +47,6 @@ double power_of_coefficient(double base, int exponent) {
   }
   return result;
 }
-
-void become_term(Node* node, double coef, std::int16_t xexp, std::int16_t yexp, std::int16_t zexp) {
-  node->kind = TERM;
-  node->coef = coef;
-  node->xexp = xexp;
-  node->yexp = yexp;
-  node->zexp = zexp;
-  node->left = nullptr;
-  node->right = nullptr;
-}
-
-}  // namespace
 
 // a*x^i*y^j*z^k * b*x^l*y^m*z^n  ->  (a*b)*x^(i+l)*y^(j+m)*z^(k+n)
 void multiply_terms(Node* product) {

@@ -6,6 +6,10 @@
 
 constexpr int largest_exponent = 32767;
 
+// base^exponent through pow, with the overflow message and the largest
+// double in place of an infinite result; never raises a trapped fault.
+double power_of_coefficient(double base, int exponent);
+
 // TIMES(L, R) of two TERMs becomes their product in place; L and R are freed.
 void multiply_terms(Node* product);
 

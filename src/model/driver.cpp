@@ -1,26 +1,45 @@
-// driver.cpp: the program's stages in their fixed order.
-// Kept out of main() so that a test build can drive the same sequence on many
-// inputs in one process.
+// driver.cpp: parse, expand, build the term list, write the primitive.
+// The expansion path is chosen before any arithmetic, so the floating-point
+// traps cover either path alike.
 #include "model/driver.h"
 
 #include <cstdio>
 
 #include "algebra/expand.h"
+#include "algebra/merge_expand.h"
+#include "algebra/path_choice.h"
 #include "model/float_traps.h"
 #include "model/program_exit.h"
 #include "output/primitive.h"
 #include "output/term_list.h"
 #include "reader/parser.h"
 
-void run_driver() {
+namespace {
+
+TermCell* expand_to_term_list(Node* root, ExpansionChoice choice) {
+  ExpansionPath path = TREE_PATH;
+  if (choice == ANY_EXPANSION) path = choose_expansion_path(summarize_tree(root));
+  if (path != TREE_PATH) return merged_term_list(root);
+  return build_term_list(normalize(root, 0));
+}
+
+}  // namespace
+
+void buffer_standard_output() {
+  // A filter: full buffering is faster, and exit() still flushes it.
+  static char output_buffer[1 << 16];
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+}
+
+void run_program(ExpansionChoice choice) {
   if (yyparse() != 0) {
     std::fputs("{ Failed to parse the expression }\n", stdout);
     end_program(1);
   }
   install_float_fault_handler();
   enable_float_traps();
-  expression_root = normalize(expression_root, 0);
-  TermCell* list = build_term_list(expression_root);
+  TermCell* list = expand_to_term_list(expression_root, choice);
+  expression_root = nullptr;
   disable_float_traps();
   write_primitive(list);
   free_terms(list);

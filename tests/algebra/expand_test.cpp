@@ -20,6 +20,7 @@
 #include "model/node.h"
 #include "reader/parser.h"
 #include "reader/scanner_input.h"
+#include "support/test_nodes.h"
 
 namespace {
 
@@ -257,10 +258,8 @@ TEST(Normalize, EquivalentInputs) {
   }
 }
 
-// stdout goes to stderr inside the death test, so the pattern sees it.
 void expand_with_stdout_on_stderr(Node* tree) {
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
+  stdout_to_stderr();
   normalize(tree, 0);
 }
 

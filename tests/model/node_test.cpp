@@ -2,6 +2,7 @@
 // Fatal paths run as death tests; their standard output is sent to standard
 // error inside the child so that the message can be matched exactly.
 #include "model/node.h"
+#include "support/test_nodes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,20 +18,7 @@ std::string printed(const Node* node) {
   return testing::internal::GetCapturedStdout();
 }
 
-Node* term(double coef, std::int16_t x, std::int16_t y, std::int16_t z) {
-  Node* node = make_value(coef);
-  node->xexp = x;
-  node->yexp = y;
-  node->zexp = z;
-  return node;
-}
-
 Node* variable(std::int16_t kind) { return make_node(kind, nullptr, nullptr); }
-
-void stdout_to_stderr() {
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-}
 
 TEST(Node, VariablesBecomeTerms) {
   struct VariableCase {
@@ -109,20 +97,20 @@ TEST(Node, PrintTree) {
     const char* text;
   };
   const PrintCase cases[] = {
-      {term(1, 0, 0, 0), "1"},
-      {term(3, 0, 0, 0), "3"},
-      {term(0, 0, 0, 0), "0"},
-      {term(1, 1, 0, 0), "x"},
-      {term(1, 1, 2, 0), "x*y^2"},
-      {term(-1, 1, 0, 0), "-1*x"},
-      {term(2.5, 0, 3, 1), "2.5*y^3*z"},
-      {term(0.0000001, 0, 0, 0), "1e-07"},
-      {term(1, 0, 0, 12), "z^12"},
+      {make_term(1, 0, 0, 0), "1"},
+      {make_term(3, 0, 0, 0), "3"},
+      {make_term(0, 0, 0, 0), "0"},
+      {make_term(1, 1, 0, 0), "x"},
+      {make_term(1, 1, 2, 0), "x*y^2"},
+      {make_term(-1, 1, 0, 0), "-1*x"},
+      {make_term(2.5, 0, 3, 1), "2.5*y^3*z"},
+      {make_term(0.0000001, 0, 0, 0), "1e-07"},
+      {make_term(1, 0, 0, 12), "z^12"},
       // Exponents of 0 and below write nothing, and no "1" either.
-      {term(1, -2, 0, 3), "z^3"},
-      {term(1, -1, 0, 0), ""},
-      {term(4, -1, 0, 0), "4"},
-      {make_node(PLUS, term(2, 1, 0, 0), make_value(-1)), "(2*x+-1)"},
+      {make_term(1, -2, 0, 3), "z^3"},
+      {make_term(1, -1, 0, 0), ""},
+      {make_term(4, -1, 0, 0), "4"},
+      {make_node(PLUS, make_term(2, 1, 0, 0), make_value(-1)), "(2*x+-1)"},
       {make_node(POWER, make_node(DIVIDE, make_value(1), variable(XVAR)), make_value(2)), "((1/x)^2)"},
       {make_node(NEGATE, variable(XVAR), nullptr), "(-x)"},
       {make_node(TIMES, make_node(MINUS, variable(XVAR), variable(YVAR)), variable(ZVAR)), "((x-y)*z)"},
@@ -170,7 +158,7 @@ TEST(NodeDeathTest, PrintTreeRejectsOtherKinds) {
 
 TEST(Node, CopyTreeIsIndependent) {
   Node* original = make_node(PLUS, make_node(POWER, variable(XVAR), make_value(2)),
-                             make_node(NEGATE, term(-3, 0, 1, 2), nullptr));
+                             make_node(NEGATE, make_term(-3, 0, 1, 2), nullptr));
   Node* copy = copy_tree(original);
   const std::string text = "((x^2)+(--3*y*z^2))";
   EXPECT_EQ(text, printed(copy));

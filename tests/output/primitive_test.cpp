@@ -15,19 +15,12 @@
 
 #include "model/node.h"
 #include "output/term_list.h"
+#include "support/test_nodes.h"
 
 namespace {
 
-Node* term(double coef, int x, int y, int z) {
-  Node* node = make_value(coef);
-  node->xexp = static_cast<std::int16_t>(x);
-  node->yexp = static_cast<std::int16_t>(y);
-  node->zexp = static_cast<std::int16_t>(z);
-  return node;
-}
-
 // x^9/y, a summand that has no place in the primitive.
-Node* quotient() { return make_node(DIVIDE, term(1, 9, 0, 0), term(1, 0, 1, 0)); }
+Node* quotient() { return make_node(DIVIDE, make_term(1, 9, 0, 0), make_term(1, 0, 1, 0)); }
 
 TermCell* list_of(const std::vector<Node*>& terms) {
   TermCell* list = nullptr;
@@ -79,30 +72,30 @@ struct WriteCase {
 
 TEST(WritePrimitive, CompleteOutput) {
   const WriteCase cases[] = {
-      {"plane", {term(2, 1, 0, 0), term(3, 0, 1, 0), term(-1, 0, 0, 1), term(4, 0, 0, 0)},
+      {"plane", {make_term(2, 1, 0, 0), make_term(3, 0, 1, 0), make_term(-1, 0, 0, 1), make_term(4, 0, 0, 0)},
        "PLANE <2.000000 3.000000 -1.000000> 4.000000 END_PLANE\n"},
-      {"sphere", {term(1, 2, 0, 0), term(1, 0, 2, 0), term(1, 0, 0, 2), term(-1, 0, 0, 0)},
+      {"sphere", {make_term(1, 2, 0, 0), make_term(1, 0, 2, 0), make_term(1, 0, 0, 2), make_term(-1, 0, 0, 0)},
        "QUADRIC <1.000000 1.000000 1.000000>\n"
        "        <0.000000 0.000000 0.000000>\n"
        "        <0.000000 0.000000 0.000000> -1.000000\n"
        "END_QUADRIC\n"},
       // Coefficient k+1 on the monomial at position k shows where each one goes.
       {"full quadric",
-       {term(1, 2, 0, 0), term(2, 1, 1, 0), term(3, 1, 0, 1), term(4, 1, 0, 0), term(5, 0, 2, 0), term(6, 0, 1, 1),
-        term(7, 0, 1, 0), term(8, 0, 0, 2), term(9, 0, 0, 1), term(10, 0, 0, 0)},
+       {make_term(1, 2, 0, 0), make_term(2, 1, 1, 0), make_term(3, 1, 0, 1), make_term(4, 1, 0, 0), make_term(5, 0, 2, 0), make_term(6, 0, 1, 1),
+        make_term(7, 0, 1, 0), make_term(8, 0, 0, 2), make_term(9, 0, 0, 1), make_term(10, 0, 0, 0)},
        "QUADRIC <1.000000 5.000000 8.000000>\n"
        "        <2.000000 3.000000 6.000000>\n"
        "        <4.000000 7.000000 9.000000> 10.000000\n"
        "END_QUADRIC\n"},
-      {"constant is a polynomial of order 0, not a plane", {term(5, 0, 0, 0)}, "POLY 0\n   <5.000000 >\nEND_POLY\n"},
+      {"constant is a polynomial of order 0, not a plane", {make_term(5, 0, 0, 0)}, "POLY 0\n   <5.000000 >\nEND_POLY\n"},
       {"empty list", {}, "POLY 0\n   <0.000000 >\nEND_POLY\n"},
       {"only a quotient", {quotient()}, " { Omitting term: (x^9/y)} \nPOLY 0\n   <0.000000 >\nEND_POLY\n"},
-      {"quartic", {term(1, 4, 0, 0), term(1, 0, 4, 0), term(1, 0, 0, 4), term(-1, 0, 0, 0)},
+      {"quartic", {make_term(1, 4, 0, 0), make_term(1, 0, 4, 0), make_term(1, 0, 0, 4), make_term(-1, 0, 0, 0)},
        "QUARTIC\n   <1.000000 " + repeat("0.000000 ", 9) + "\n    " + repeat("0.000000 ", 10) +
            "\n    1.000000 " + repeat("0.000000 ", 9) +
            "\n    1.000000 0.000000 0.000000 0.000000 -1.000000 > STURM\nEND_QUARTIC\n"},
       {"comments in list order, before the primitive, order unchanged by them",
-       {quotient(), make_node(NEGATE, term(1, 0, 0, 1), nullptr), term(2, 1, 0, 0), term(-0.0000001, 0, 0, 0)},
+       {quotient(), make_node(NEGATE, make_term(1, 0, 0, 1), nullptr), make_term(2, 1, 0, 0), make_term(-0.0000001, 0, 0, 0)},
        " { Omitting term: (x^9/y)} \n { Omitting term: (-z)} \n"
        "PLANE <2.000000 0.000000 0.000000> -0.000000 END_PLANE\n"},
   };
@@ -113,7 +106,7 @@ TEST(WritePrimitive, CompleteOutput) {
 }
 
 TEST(WritePrimitive, CubicIsWrittenAsQuartic) {
-  std::string text = written({term(2, 3, 0, 0), term(-1, 0, 1, 2), term(7, 0, 0, 0)});
+  std::string text = written({make_term(2, 3, 0, 0), make_term(-1, 0, 1, 2), make_term(7, 0, 0, 0)});
   std::vector<std::string> lines = lines_of(text);
   ASSERT_EQ(6u, lines.size());
   EXPECT_EQ("QUARTIC", lines[0]);
@@ -130,7 +123,7 @@ TEST(WritePrimitive, CubicIsWrittenAsQuartic) {
 }
 
 TEST(WritePrimitive, OrderFiveLayout) {
-  std::string text = written({term(1, 5, 0, 0), term(3, 0, 0, 0)});
+  std::string text = written({make_term(1, 5, 0, 0), make_term(3, 0, 0, 0)});
   std::vector<std::string> lines = lines_of(text);
   ASSERT_EQ(8u, lines.size());
   EXPECT_EQ("POLY 5", lines[0]);
@@ -147,7 +140,7 @@ TEST(WritePrimitive, LargestOrders) {
   const OrderCase cases[] = {{6, 84}, {30, 5456}, {31, 5984}, {32, 6545}, {33, 7140}, {34, 7770}};
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "order " << c.n);
-    std::string text = written({term(1, 0, c.n, 0), term(-1, 0, 0, 0)});
+    std::string text = written({make_term(1, 0, c.n, 0), make_term(-1, 0, 0, 0)});
     std::vector<std::string> coefs = coefs_of(text);
     ASSERT_EQ(static_cast<std::size_t>(c.coefs), coefs.size());
     // y^n follows every monomial with x in it: count(n-1) of them.
@@ -168,10 +161,10 @@ TEST(MaxDegree, CountsTermsOnly) {
   const DegreeCase cases[] = {
       {"empty list", {}, 0},
       {"quotient of high degree", {quotient()}, 0},
-      {"highest total, not highest exponent", {term(1, 3, 0, 0), term(1, 1, 1, 2), term(1, 0, 0, 0)}, 4},
+      {"highest total, not highest exponent", {make_term(1, 3, 0, 0), make_term(1, 1, 1, 2), make_term(1, 0, 0, 0)}, 4},
       // 16-bit arithmetic would wrap 40000 to a negative order that passes the limit.
-      {"past 16 bits", {term(1, 20000, 20000, 0)}, 40000},
-      {"all three at the 16-bit limit", {term(1, 32767, 32767, 32767)}, 98301},
+      {"past 16 bits", {make_term(1, 20000, 20000, 0)}, 40000},
+      {"all three at the 16-bit limit", {make_term(1, 32767, 32767, 32767)}, 98301},
   };
   for (const DegreeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,11 +204,6 @@ TEST(CoefIndex, DescendingOrderFillsEveryPosition) {
 }
 
 // Writes what the statement prints to stdout onto stderr, where a death test looks.
-void stdout_to_stderr() {
-  std::fflush(stdout);
-  dup2(2, 1);
-}
-
 TEST(WritePrimitiveDeathTest, OrderAboveLimit) {
   struct LimitCase {
     const char* name;
@@ -224,9 +212,9 @@ TEST(WritePrimitiveDeathTest, OrderAboveLimit) {
   };
   // The quotient shows that no comment line comes before the message.
   const LimitCase cases[] = {
-      {"order 35", {quotient(), term(1, 0, 35, 0)},
+      {"order 35", {quotient(), make_term(1, 0, 35, 0)},
        "^Polynomial is of order 35, this would require more memory\nthat can be handled at one time\\.\n$"},
-      {"order 40000", {quotient(), term(1, 20000, 20000, 0), term(1, 0, 0, 0)},
+      {"order 40000", {quotient(), make_term(1, 20000, 20000, 0), make_term(1, 0, 0, 0)},
        "^Polynomial is of order 40000, this would require more memory\nthat can be handled at one time\\.\n$"},
   };
   for (const LimitCase& c : cases) {
@@ -246,7 +234,7 @@ TEST(WritePrimitiveDeathTest, OrderAboveLimit) {
 TEST(WritePrimitive, UnplaceableTermBecomesComment) {
   // Exponents the expansion never makes: kept out of the array, and shown.
   EXPECT_EQ(" { Omitting term: 2*y} \nPLANE <1.000000 0.000000 0.000000> 0.000000 END_PLANE\n",
-            written({term(1, 1, 0, 0), term(2, -1, 1, 0)}));
+            written({make_term(1, 1, 0, 0), make_term(2, -1, 1, 0)}));
 }
 
 }  // namespace

@@ -18,16 +18,9 @@
 
 #include "model/node.h"
 #include "output/term_list_reference.h"
+#include "support/test_nodes.h"
 
 namespace {
-
-Node* term(double coef, int x, int y, int z) {
-  Node* node = make_value(coef);
-  node->xexp = static_cast<std::int16_t>(x);
-  node->yexp = static_cast<std::int16_t>(y);
-  node->zexp = static_cast<std::int16_t>(z);
-  return node;
-}
 
 // A summand the expansion leaves alone: (id/x), told apart by its id.
 Node* quotient(double id) { return make_node(DIVIDE, make_value(id), make_node(XVAR, nullptr, nullptr)); }
@@ -68,8 +61,8 @@ std::vector<const Node*> terms_of(const TermCell* list) {
 
 TEST(CollectTerms, TakesSummandsLeftToRightOntoTheFront) {
   // PLUS(PLUS(a, b), c) onto a list already holding d gives c, b, a, d.
-  TermCell* list = new_cell(term(4, 0, 0, 0));
-  Node* tree = make_node(PLUS, make_node(PLUS, term(1, 1, 0, 0), term(2, 0, 1, 0)), term(3, 0, 0, 1));
+  TermCell* list = new_cell(make_term(4, 0, 0, 0));
+  Node* tree = make_node(PLUS, make_node(PLUS, make_term(1, 1, 0, 0), make_term(2, 0, 1, 0)), make_term(3, 0, 0, 1));
   collect_terms(tree, list);
   EXPECT_EQ("3[0,0,1] 2[0,1,0] 1[1,0,0] 4[0,0,0]", list_text(list));
   free_terms(list);
@@ -78,8 +71,8 @@ TEST(CollectTerms, TakesSummandsLeftToRightOntoTheFront) {
 TEST(CollectTerms, KeepsOperandsOfOtherKindsWhole) {
   // x + (y + 2)*z + (1/x): only the PLUS nodes are dissolved, the right-leaning
   // PLUS inside the product stays.
-  Node* product = make_node(TIMES, make_node(PLUS, term(1, 0, 1, 0), term(2, 0, 0, 0)), term(1, 0, 0, 1));
-  Node* tree = make_node(PLUS, make_node(PLUS, term(1, 1, 0, 0), product), quotient(1));
+  Node* product = make_node(TIMES, make_node(PLUS, make_term(1, 0, 1, 0), make_term(2, 0, 0, 0)), make_term(1, 0, 0, 1));
+  Node* tree = make_node(PLUS, make_node(PLUS, make_term(1, 1, 0, 0), product), quotient(1));
   TermCell* list = nullptr;
   collect_terms(tree, list);
   EXPECT_EQ("(1/x) ((y+2)*z) 1[1,0,0]", list_text(list));
@@ -95,36 +88,36 @@ struct BuildCase {
 TEST(BuildTermList, Cases) {
   const BuildCase cases[] = {
       {"worked example",
-       {term(3, 1, 1, 0), term(2, 2, 0, 0), term(5, 0, 0, 0), quotient(1), term(1, 2, 0, 0), term(4e-11, 0, 0, 1),
-        term(7, 0, 0, 1)},
+       {make_term(3, 1, 1, 0), make_term(2, 2, 0, 0), make_term(5, 0, 0, 0), quotient(1), make_term(1, 2, 0, 0), make_term(4e-11, 0, 0, 1),
+        make_term(7, 0, 0, 1)},
        "(1/x) 3[2,0,0] 3[1,1,0] 7[0,0,1] 5[0,0,0]"},
-      {"single TERM", {term(2, 1, 0, 0)}, "2[1,0,0]"},
+      {"single TERM", {make_term(2, 1, 0, 0)}, "2[1,0,0]"},
       {"single quotient", {quotient(1)}, "(1/x)"},
-      {"single negligible TERM is pruned", {term(4e-11, 1, 0, 0)}, ""},
-      {"x and -x cancel", {term(1, 1, 0, 0), term(1, 0, 1, 0), term(-1, 1, 0, 0)}, "1[0,1,0]"},
-      {"1e-10 stays", {term(1e-10, 1, 0, 0)}, "1e-10[1,0,0]"},
-      {"-1e-10 stays", {term(-1e-10, 1, 0, 0)}, "-1e-10[1,0,0]"},
-      {"9.9e-11 goes", {term(1, 0, 0, 0), term(9.9e-11, 1, 0, 0)}, "1[0,0,0]"},
-      {"-9.9e-11 goes", {term(-9.9e-11, 1, 0, 0), term(1, 0, 0, 0)}, "1[0,0,0]"},
-      {"zero coefficient goes", {term(0.0, 1, 0, 0), term(-0.0, 0, 1, 0), term(1, 0, 0, 0)}, "1[0,0,0]"},
+      {"single negligible TERM is pruned", {make_term(4e-11, 1, 0, 0)}, ""},
+      {"x and -x cancel", {make_term(1, 1, 0, 0), make_term(1, 0, 1, 0), make_term(-1, 1, 0, 0)}, "1[0,1,0]"},
+      {"1e-10 stays", {make_term(1e-10, 1, 0, 0)}, "1e-10[1,0,0]"},
+      {"-1e-10 stays", {make_term(-1e-10, 1, 0, 0)}, "-1e-10[1,0,0]"},
+      {"9.9e-11 goes", {make_term(1, 0, 0, 0), make_term(9.9e-11, 1, 0, 0)}, "1[0,0,0]"},
+      {"-9.9e-11 goes", {make_term(-9.9e-11, 1, 0, 0), make_term(1, 0, 0, 0)}, "1[0,0,0]"},
+      {"zero coefficient goes", {make_term(0.0, 1, 0, 0), make_term(-0.0, 0, 1, 0), make_term(1, 0, 0, 0)}, "1[0,0,0]"},
       {"rightmost negligible enters, absorbs, then is pruned",
-       {term(4e-11, 0, 0, 1), term(1, 0, 1, 0), term(5e-11, 0, 0, 1)},
+       {make_term(4e-11, 0, 0, 1), make_term(1, 0, 1, 0), make_term(5e-11, 0, 0, 1)},
        "1[0,1,0]"},
       {"order of degree two",
-       {term(10, 0, 0, 0), term(9, 0, 0, 1), term(8, 0, 0, 2), term(7, 0, 1, 0), term(6, 0, 1, 1), term(5, 0, 2, 0),
-        term(4, 1, 0, 0), term(3, 1, 0, 1), term(2, 1, 1, 0), term(1, 2, 0, 0)},
+       {make_term(10, 0, 0, 0), make_term(9, 0, 0, 1), make_term(8, 0, 0, 2), make_term(7, 0, 1, 0), make_term(6, 0, 1, 1), make_term(5, 0, 2, 0),
+        make_term(4, 1, 0, 0), make_term(3, 1, 0, 1), make_term(2, 1, 1, 0), make_term(1, 2, 0, 0)},
        "1[2,0,0] 2[1,1,0] 3[1,0,1] 4[1,0,0] 5[0,2,0] 6[0,1,1] 7[0,1,0] 8[0,0,2] 9[0,0,1] 10[0,0,0]"},
       {"non-TERMs first, left to right, the rightmost entering first",
-       {quotient(1), term(1, 1, 0, 0), quotient(2), term(1, 0, 1, 0), term(1, 2, 0, 0), quotient(3)},
+       {quotient(1), make_term(1, 1, 0, 0), quotient(2), make_term(1, 0, 1, 0), make_term(1, 2, 0, 0), quotient(3)},
        "(1/x) (2/x) (3/x) 1[2,0,0] 1[1,0,0] 1[0,1,0]"},
       // Sorting the packed key without the offset would put x^-1 above x.
       {"exponents compare signed",
-       {term(1, -1, 0, 0), term(2, 0, 0, 0), term(3, 1, 0, 0), term(4, 0, -2, 5), term(5, 0, -1, 0)},
+       {make_term(1, -1, 0, 0), make_term(2, 0, 0, 0), make_term(3, 1, 0, 0), make_term(4, 0, -2, 5), make_term(5, 0, -1, 0)},
        "3[1,0,0] 2[0,0,0] 5[0,-1,0] 4[0,-2,5] 1[-1,0,0]"},
       // Summed from the right: 1 + (1e16 + -1e16) is 1, while (1 + 1e16) - 1e16 is 0.
-      {"sums run from the rightmost summand", {term(1, 1, 0, 0), term(1e16, 1, 0, 0), term(-1e16, 1, 0, 0)},
+      {"sums run from the rightmost summand", {make_term(1, 1, 0, 0), make_term(1e16, 1, 0, 0), make_term(-1e16, 1, 0, 0)},
        "1[1,0,0]"},
-      {"and not from the leftmost", {term(-1e16, 1, 0, 0), term(1e16, 1, 0, 0), term(1, 1, 0, 0)}, ""},
+      {"and not from the leftmost", {make_term(-1e16, 1, 0, 0), make_term(1e16, 1, 0, 0), make_term(1, 1, 0, 0)}, ""},
   };
   for (const BuildCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,7 +129,7 @@ TEST(BuildTermList, Cases) {
 
 TEST(BuildTermList, NegligibleTermMergesOnlyWhenRightmost) {
   // z, y, 4e-11*z: the negligible term enters first and z adds to it.
-  TermCell* list = build_term_list(sum({term(1, 0, 0, 1), term(1, 0, 1, 0), term(4e-11, 0, 0, 1)}));
+  TermCell* list = build_term_list(sum({make_term(1, 0, 0, 1), make_term(1, 0, 1, 0), make_term(4e-11, 0, 0, 1)}));
   std::vector<const Node*> terms = terms_of(list);
   ASSERT_EQ(2u, terms.size());
   EXPECT_EQ(1, terms[0]->yexp);
@@ -145,7 +138,7 @@ TEST(BuildTermList, NegligibleTermMergesOnlyWhenRightmost) {
   free_terms(list);
 
   // 4e-11*z, y, z: the negligible term is dropped before any merging.
-  list = build_term_list(sum({term(4e-11, 0, 0, 1), term(1, 0, 1, 0), term(1, 0, 0, 1)}));
+  list = build_term_list(sum({make_term(4e-11, 0, 0, 1), make_term(1, 0, 1, 0), make_term(1, 0, 0, 1)}));
   terms = terms_of(list);
   ASSERT_EQ(2u, terms.size());
   EXPECT_EQ(1, terms[1]->zexp);
@@ -157,12 +150,12 @@ TEST(BuildTermList, MillionLevelChains) {
   // Left-leaning, as the parser builds a long sum, and right-leaning: both must
   // be walked without recursion. Summands cycle through x, y, z and the constant.
   const int count = 1000000;
-  Node* left = term(1, 0, 0, 0);
-  Node* right = term(1, 0, 0, 0);
+  Node* left = make_term(1, 0, 0, 0);
+  Node* right = make_term(1, 0, 0, 0);
   for (int i = 1; i < count; ++i) {
     int x = i % 4 == 1, y = i % 4 == 2, z = i % 4 == 3;
-    left = make_node(PLUS, left, term(1, x, y, z));
-    right = make_node(PLUS, term(1, x, y, z), right);
+    left = make_node(PLUS, left, make_term(1, x, y, z));
+    right = make_node(PLUS, make_term(1, x, y, z), right);
   }
   for (Node* tree : {left, right}) {
     TermCell* list = build_term_list(tree);
@@ -172,7 +165,7 @@ TEST(BuildTermList, MillionLevelChains) {
 }
 
 TEST(BuildTermList, EmptyResultIsNull) {
-  EXPECT_EQ(nullptr, build_term_list(term(-4e-11, 2, 0, 0)));
+  EXPECT_EQ(nullptr, build_term_list(make_term(-4e-11, 2, 0, 0)));
   free_terms(nullptr);
   EXPECT_EQ(nullptr, merge_terms(nullptr));
 }
@@ -197,7 +190,7 @@ std::vector<Node*> random_summands(std::mt19937& random, int length) {
       summands.push_back(quotient(i));
     } else {
       double coef = roll == 1 ? real(random) : kCoefPool[pick(random)];
-      summands.push_back(term(coef, exponent(random), exponent(random), exponent(random)));
+      summands.push_back(make_term(coef, exponent(random), exponent(random), exponent(random)));
     }
   }
   return summands;
@@ -272,11 +265,6 @@ void limit_address_space(long headroom) {
 }
 
 // Writes what the statement prints to stdout onto stderr, where a death test looks.
-void stdout_to_stderr() {
-  std::fflush(stdout);
-  dup2(2, 1);
-}
-
 TEST(TermListDeathTest, CellAllocationFailure) {
 #ifdef POLYPRIM_NO_ADDRESS_LIMIT
   GTEST_SKIP() << "address space limits do not work under address sanitizer";
@@ -305,7 +293,7 @@ TEST(TermListDeathTest, IndexAllocationFailure) {
         stdout_to_stderr();
         TermCell* list = nullptr;
         for (int i = 0; i < 400000; ++i) {
-          TermCell* cell = new_cell(term(1, i % 100, i / 100 % 100, i / 10000));
+          TermCell* cell = new_cell(make_term(1, i % 100, i / 100 % 100, i / 10000));
           cell->next = list;
           list = cell;
         }

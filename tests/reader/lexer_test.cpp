@@ -17,6 +17,7 @@
 
 #include "reader/scanner_input.h"
 #include "reader/tokens.h"
+#include "support/test_nodes.h"
 
 namespace {
 
@@ -289,8 +290,7 @@ void limit_address_space_growth(std::size_t extra_bytes) {
 }
 
 void scan_endless_identifier() {
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
+  stdout_to_stderr();
   limit_address_space_growth(64u << 20);
   cookie_io_functions_t io = {endless_letters, nullptr, nullptr, nullptr};
   lexer_reset(fopencookie(nullptr, "r", io));

@@ -11,6 +11,7 @@
 #include "model/node.h"
 #include "reader/lexer.h"
 #include "reader/scanner_input.h"
+#include "support/test_nodes.h"
 
 namespace {
 
@@ -179,8 +180,7 @@ TEST(ParserDeathTest, BadExponentEndsTheProgram) {
     ScannerInput feed(c.input);
     EXPECT_EXIT(
         {
-          std::fflush(stdout);
-          dup2(STDERR_FILENO, STDOUT_FILENO);
+          stdout_to_stderr();
           yyparse();
         },
         testing::ExitedWithCode(1), c.message);

@@ -1,0 +1,238 @@
+// path_choice.cpp: bounds on every value the term-by-term expansion would
+// compute, found in one walk over the parsed tree (explicit stack, post-order).
+//
+// Why the merging path gives the same bytes when summary.exact holds.
+// Let S(T) be the sum of |coef| over the TERMs of an expanded tree T. For each
+// parsed node the walk keeps an integer M and a count F of fractional bits
+// such that every coefficient in the node's expansion, and every value formed
+// on the way to it, is an integer multiple of 2^-F of magnitude at most
+// M * 2^-F (leaves: the literal; sums: F = max, M = the two aligned and added;
+// products: F and M of both added and multiplied; powers: e * F and M^e).
+// - A sum's coefficients are those of its operands, possibly folded, so S
+//   adds. A product's TERMs are the pairwise products, so S multiplies. A
+//   power of a sum (a + b)^N, N <= 34, has TERMs C(N, i) * (a^i * b^(N-i))
+//   with the true binomials, C >= 1, so every a^i, b^j, their product and the
+//   scaled product are at most S(a + b)^N; for an integer M >= 1, M^i <= M^N,
+//   and M = 0 means every value is 0. Powers of sums to 35 and more, where
+//   binomial wraps modulo 2^32 and the result depends on how the tree splits
+//   the sum, never take a merging path.
+// - The term list adds coefficients of the root's TERMs, so its partial sums
+//   are bounded by S(root) and are multiples of 2^-F(root).
+// - With M < 2^53 every such value k * 2^-F has |k| < 2^53: a double holds it,
+//   so each IEEE operation, whose exact result is such a value, returns it
+//   exactly. pow(c, e) of a dyadic c with |c|^e * 2^(eF) < 2^53 is exact on
+//   this platform (checked by a unit test). So every double is the exact
+//   rational value, whatever the grouping or order of the operations: the
+//   merging path, exact as well, finds the same coefficient for every monomial.
+// - F <= 33 makes every non-zero value at least 2^-33 > 1e-10 in magnitude:
+//   the term list drops only exact zeros, whose loss changes no sum, and pass
+//   2 removes every zero left, of either sign. So both lists hold the monomials
+//   whose exact coefficient is non-zero, with that coefficient, in descending
+//   exponent order; the writer, given equal lists, writes equal bytes (absent
+//   positions are 0.0 in both), the order message included.
+// - No bound above 2^53 means no overflow, no pow message, no trapped fault;
+//   exponent bounds (max, sum, e times) at most 32767 mean no exponent message;
+//   no quotient means no comment line and no TERM left unexpanded.
+#include "algebra/path_choice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int largest_fraction_bits = 33;
+constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
+constexpr std::uint64_t count_limit = std::uint64_t{1} << 62;
+constexpr int exponent_limit = 32768;          // anything above 32767
+constexpr int fraction_limit = 1024;           // anything above 33
+constexpr int largest_exact_power_of_sum = 34;  // binomial is exact up to 34
+
+// One parsed node's bounds; see the comment at the top of the file.
+struct Bound {
+  std::uint64_t scaled;  // M, saturating at exact_limit
+  int fraction_bits;     // F, saturating at fraction_limit
+  int exponent[3];       // highest exponent of x, y, z, saturating
+  std::uint64_t count;   // summands of the expansion, saturating
+  bool single;           // the expansion is one TERM, whose exponents are exponent[]
+};
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b, std::uint64_t limit) {
+  return a >= limit - std::min(b, limit) ? limit : a + b;
+}
+
+std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b, std::uint64_t limit) {
+  if (a == 0 || b == 0) return 0;
+  return a > (limit - 1) / b ? limit : a * b;
+}
+
+std::uint64_t saturating_power(std::uint64_t a, int e, std::uint64_t limit) {
+  if (a <= 1 || e == 0) return e == 0 ? 1 : a;
+  std::uint64_t result = 1;
+  for (int i = 0; i < e && result < limit; ++i) result = saturating_multiply(result, a, limit);
+  return result;
+}
+
+std::uint64_t saturating_shift(std::uint64_t a, int bits, std::uint64_t limit) {
+  if (a == 0) return 0;
+  if (bits >= 63 || a > ((limit - 1) >> bits)) return limit;
+  return a << bits;
+}
+
+int capped(long long value, int limit) { return value > limit ? limit : static_cast<int>(value); }
+
+// Summands of T^e for an expansion T of n summands: each term of the binomial
+// sum multiplies out to n(a^i) * n(b^(e-i)) summands, which gives the number
+// of ways to pick e of the n summands with repetition, C(e + n - 1, n - 1),
+// whatever the shape of T.
+std::uint64_t power_count(std::uint64_t n, int e) {
+  if (n > term_budget) return count_limit;
+  std::uint64_t top = static_cast<std::uint64_t>(e) + n - 1;
+  std::uint64_t k = std::min<std::uint64_t>(static_cast<std::uint64_t>(e), n - 1);
+  std::uint64_t result = 1;
+  // C(top, i) grows with i up to k <= top / 2, so it may stop at the budget.
+  for (std::uint64_t i = 1; i <= k; ++i) {
+    if (result > term_budget) return count_limit;
+    result = result * (top - k + i) / i;
+  }
+  return result;
+}
+
+// The fewest fractional bits that make the literal an integer; above 33 when
+// no such count is small (0.1, for one).
+int literal_fraction_bits(double value) {
+  for (int bits = 0; bits <= largest_fraction_bits; ++bits) {
+    double scaled = std::ldexp(value, bits);
+    if (scaled == std::trunc(scaled)) return bits;
+  }
+  return fraction_limit;
+}
+
+Bound leaf_bound(const Node* term) {
+  Bound b{};
+  b.fraction_bits = literal_fraction_bits(term->coef);
+  double scaled = std::fabs(std::ldexp(term->coef, std::min(b.fraction_bits, largest_fraction_bits)));
+  b.scaled = scaled < static_cast<double>(exact_limit) ? static_cast<std::uint64_t>(scaled) : exact_limit;
+  b.exponent[0] = term->xexp;
+  b.exponent[1] = term->yexp;
+  b.exponent[2] = term->zexp;
+  b.count = 1;
+  b.single = true;
+  return b;
+}
+
+bool same_exponents(const Bound& l, const Bound& r) {
+  return l.exponent[0] == r.exponent[0] && l.exponent[1] == r.exponent[1] && l.exponent[2] == r.exponent[2];
+}
+
+// l + r; two single TERMs of equal exponents fold into one.
+Bound sum_bound(const Bound& l, const Bound& r) {
+  Bound b{};
+  b.fraction_bits = std::max(l.fraction_bits, r.fraction_bits);
+  std::uint64_t left = saturating_shift(l.scaled, b.fraction_bits - l.fraction_bits, exact_limit);
+  std::uint64_t right = saturating_shift(r.scaled, b.fraction_bits - r.fraction_bits, exact_limit);
+  b.scaled = saturating_add(left, right, exact_limit);
+  for (int v = 0; v < 3; ++v) b.exponent[v] = std::max(l.exponent[v], r.exponent[v]);
+  b.single = l.single && r.single && same_exponents(l, r);
+  b.count = b.single ? 1 : saturating_add(l.count, r.count, count_limit);
+  return b;
+}
+
+Bound product_bound(const Bound& l, const Bound& r) {
+  Bound b{};
+  b.fraction_bits = capped(static_cast<long long>(l.fraction_bits) + r.fraction_bits, fraction_limit);
+  b.scaled = saturating_multiply(l.scaled, r.scaled, exact_limit);
+  for (int v = 0; v < 3; ++v)
+    b.exponent[v] = capped(static_cast<long long>(l.exponent[v]) + r.exponent[v], exponent_limit);
+  b.single = l.single && r.single;
+  b.count = saturating_multiply(l.count, r.count, count_limit);
+  return b;
+}
+
+// B^0 is 1 whatever B is; B^1 is B; a TERM to a power stays one TERM.
+Bound power_bound(const Bound& base, int e) {
+  if (e == 1) return base;
+  Bound b{};
+  b.fraction_bits = capped(static_cast<long long>(base.fraction_bits) * e, fraction_limit);
+  b.scaled = saturating_power(base.scaled, e, exact_limit);
+  for (int v = 0; v < 3; ++v)
+    b.exponent[v] = capped(static_cast<long long>(base.exponent[v]) * e, exponent_limit);
+  b.single = base.single || e == 0;
+  b.count = b.single ? 1 : power_count(base.count, e);
+  return b;
+}
+
+void note_bound(TreeSummary& summary, const Bound& b) {
+  for (int v = 0; v < 3; ++v)
+    if (b.exponent[v] >= exponent_limit) summary.exponents_in_range = false;
+  if (b.fraction_bits > largest_fraction_bits || b.scaled >= exact_limit) summary.exact = false;
+}
+
+struct Visit {
+  const Node* node;
+  bool operands_done;
+};
+
+// Pops the operands' bounds (right on top) and pushes the node's.
+void combine(TreeSummary& summary, const Node* node, std::vector<Bound>& bounds) {
+  Bound right{};
+  if (node->kind != NEGATE && node->kind != POWER) {
+    right = bounds.back();
+    bounds.pop_back();
+  }
+  Bound left = bounds.back();
+  bounds.pop_back();
+  Bound result{};
+  switch (node->kind) {
+    case PLUS:
+    case MINUS: result = sum_bound(left, right); break;
+    case TIMES:
+    case DIVIDE: result = product_bound(left, right); break;
+    case NEGATE: result = left; break;
+    case POWER: {
+      int e = static_cast<int>(node->right->coef);
+      if (!left.single && e > largest_exact_power_of_sum) summary.has_large_power_of_sum = true;
+      result = power_bound(left, e);
+      break;
+    }
+    default: break;
+  }
+  note_bound(summary, result);
+  bounds.push_back(result);
+}
+
+}  // namespace
+
+TreeSummary summarize_tree(const Node* root) {
+  TreeSummary summary{false, false, true, true, 0};
+  std::vector<Visit> stack{{root, false}};
+  std::vector<Bound> bounds;
+  while (!stack.empty()) {
+    Visit visit = stack.back();
+    stack.pop_back();
+    const Node* node = visit.node;
+    if (node->kind == TERM) {
+      bounds.push_back(leaf_bound(node));
+      note_bound(summary, bounds.back());
+      continue;
+    }
+    if (visit.operands_done) {
+      combine(summary, node, bounds);
+      continue;
+    }
+    if (node->kind == DIVIDE) summary.has_quotient = true;
+    stack.push_back(Visit{node, true});
+    // A power's exponent is its node's number, not an operand to bound.
+    if (node->kind != NEGATE && node->kind != POWER) stack.push_back(Visit{node->right, false});
+    stack.push_back(Visit{node->left, false});
+  }
+  summary.term_count = bounds.back().count;
+  return summary;
+}
+
+ExpansionPath choose_expansion_path(const TreeSummary& summary) {
+  if (summary.has_quotient || summary.has_large_power_of_sum || !summary.exponents_in_range)
+    return TREE_PATH;
+  if (summary.exact) return EXACT_MERGE_PATH;
+  return summary.term_count > term_budget ? BUDGET_MERGE_PATH : TREE_PATH;
+}

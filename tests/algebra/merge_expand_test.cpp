@@ -1,0 +1,157 @@
+// merge_expand_test.cpp: the merging expansion against the term-by-term one.
+// Where the analysis proves the merging path exact, both term lists must hold
+// the same cells with bit-identical coefficients, so the writer cannot tell
+// them apart; elsewhere the merged coefficients must be close.
+#include "algebra/merge_expand.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "algebra/expand.h"
+#include "algebra/path_choice.h"
+#include "reader/parser.h"
+#include "reader/scanner_input.h"
+#include "support/random_expression.h"
+
+namespace {
+
+// Small enough for the term-by-term expansion to take milliseconds.
+constexpr std::uint64_t kTreeLimit = 20000;
+
+Node* parse_text(const std::string& input) {
+  ScannerInput feed(input);
+  if (yyparse() != 0) return nullptr;
+  Node* root = expression_root;
+  expression_root = nullptr;
+  return root;
+}
+
+struct BothLists {
+  TermCell* tree;
+  TermCell* merged;
+};
+
+BothLists expand_both_ways(Node* root) {
+  Node* copy = copy_tree(root);
+  return BothLists{build_term_list(normalize(copy, 0)), merged_term_list(root)};
+}
+
+std::string describe(const TermCell* list) {
+  std::ostringstream out;
+  out.precision(17);
+  for (const TermCell* c = list; c != nullptr; c = c->next)
+    out << c->term->coef << "x" << c->term->xexp << "y" << c->term->yexp << "z" << c->term->zexp << " ";
+  return out.str();
+}
+
+bool identical(const TermCell* a, const TermCell* b) {
+  for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+    const Node* s = a->term;
+    const Node* t = b->term;
+    if (s->kind != TERM || t->kind != TERM) return false;
+    if (s->xexp != t->xexp || s->yexp != t->yexp || s->zexp != t->zexp) return false;
+    if (std::memcmp(&s->coef, &t->coef, sizeof s->coef) != 0) return false;
+  }
+  return a == nullptr && b == nullptr;
+}
+
+// Thousands of random inputs that the analysis passes, from three seeds.
+TEST(MergeExpand, ExactPathGivesTheTreeResultBitForBit) {
+  int compared = 0;
+  int with_cancellation = 0;
+  for (unsigned seed : {1u, 2u, 3u}) {
+    ExpressionMaker maker{std::mt19937(seed), false};
+    for (int draw = 0; draw < 3000; ++draw) {
+      std::string input = maker.input();
+      Node* root = parse_text(input);
+      ASSERT_NE(nullptr, root) << input;
+      TreeSummary summary = summarize_tree(root);
+      if (choose_expansion_path(summary) != EXACT_MERGE_PATH || summary.term_count > kTreeLimit) {
+        free_tree(root);
+        continue;
+      }
+      BothLists lists = expand_both_ways(root);
+      ++compared;
+      if (input.find(") - (") != std::string::npos) ++with_cancellation;
+      EXPECT_TRUE(identical(lists.tree, lists.merged))
+          << input << "\n tree:   " << describe(lists.tree) << "\n merged: " << describe(lists.merged);
+      free_terms(lists.tree);
+      free_terms(lists.merged);
+    }
+  }
+  // The generator must keep feeding the comparison, cancellations included.
+  std::printf("compared %d inputs, %d with cancellations\n", compared, with_cancellation);
+  EXPECT_GT(compared, 5000);
+  EXPECT_GT(with_cancellation, 500);
+}
+
+struct EquivalentCase {
+  const char* input;
+  const char* why;
+};
+
+// Hand-picked inputs at the edges of the proof.
+const EquivalentCase kEdgeCases[] = {
+    {"x - x.", "everything cancels: the empty list"},
+    {"(x+1)*(x-1) - x^2 + 1.", "cancels to 0 exactly"},
+    {"0.5^33*x + 1.", "the smallest kept coefficient"},
+    {"-(0*x) + 0*y - 0.", "zeros of either sign are dropped"},
+    {"(x*y)^40 - (x*y)^40 + z.", "an order above 34 cancels away"},
+    {"(x*y)^40 + z.", "order 80"},
+    {"(x+1)^34.", "the largest exact binomial row"},
+    {"(x+y+z+1)^26.", "coefficients up to 4^26 = 2^52"},
+    {"(-(x+y))^3 - -(x-y)^2.", "signs through powers and negations"},
+    {"((x+y)^0)*((x+y)^1)^2.", "zeroth and first powers"},
+    {"(2*x-3*y+0.25*z-1)^2*(x^2+y^2+z^2-1)^3.", "dyadic plane by a quadric"},
+    {"1*1*1*1*x*2*0.5.", "a chain of products"},
+};
+
+TEST(MergeExpand, EdgesOfTheExactPath) {
+  for (const EquivalentCase& c : kEdgeCases) {
+    SCOPED_TRACE(std::string(c.input) + "  (" + c.why + ")");
+    Node* root = parse_text(c.input);
+    ASSERT_NE(nullptr, root);
+    ASSERT_EQ(EXACT_MERGE_PATH, choose_expansion_path(summarize_tree(root)));
+    BothLists lists = expand_both_ways(root);
+    EXPECT_TRUE(identical(lists.tree, lists.merged))
+        << "tree:   " << describe(lists.tree) << "\nmerged: " << describe(lists.merged);
+    free_terms(lists.tree);
+    free_terms(lists.merged);
+  }
+}
+
+// Where merging is not exact (non-dyadic literals), its plain double
+// arithmetic must still agree with the tree to rounding.
+TEST(MergeExpand, InexactMergingAgreesToRounding) {
+  const char* inputs[] = {
+      "(0.1*x + 0.2*y - 0.3*z + 0.7)^5*(1.1*x - 2.3)^3.",
+      "(x^2 + y^2 + z^2 + 0.5^2 - 0.2^2)^2 - 4*0.5^2*(x^2 + y^2).",
+      "(3.7*x*y - 1.9*z + 0.01)*(0.3*x - y)^6.",
+  };
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    Node* root = parse_text(input);
+    ASSERT_NE(nullptr, root);
+    ASSERT_FALSE(summarize_tree(root).exact);
+    BothLists lists = expand_both_ways(root);
+    const TermCell* a = lists.tree;
+    const TermCell* b = lists.merged;
+    int cells = 0;
+    for (; a != nullptr && b != nullptr; a = a->next, b = b->next, ++cells) {
+      EXPECT_EQ(a->term->xexp, b->term->xexp);
+      EXPECT_EQ(a->term->yexp, b->term->yexp);
+      EXPECT_EQ(a->term->zexp, b->term->zexp);
+      EXPECT_NEAR(a->term->coef, b->term->coef, 1e-12 * std::fabs(a->term->coef));
+    }
+    EXPECT_TRUE(a == nullptr && b == nullptr) << "lists differ in length";
+    EXPECT_GT(cells, 5);
+    free_terms(lists.tree);
+    free_terms(lists.merged);
+  }
+}
+
+}  // namespace

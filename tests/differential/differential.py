@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+# differential.py: runs polyprim on random expressions and compares every
+# coefficient it writes with SymPy's expansion of the same expression.
+# Case k of seed s is the same on every run, so --seed s --first k --count 1
+# replays a failure.
+import argparse
+import collections
+import random
+import subprocess
+import sys
+import time
+
+import check
+import generate
+
+FORMS = {0: "POLY 0", 1: "PLANE", 2: "QUADRIC", 3: "QUARTIC (cubic)", 4: "QUARTIC"}
+
+
+def form_name(case):
+    order = max((sum(m) for m in case.terms), default=0)
+    if order > 34:
+        return "order above 34"
+    return FORMS.get(order, "POLY 5-34")
+
+
+def run(program, text):
+    try:
+        done = subprocess.run([program], input=text, capture_output=True, text=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        return "", "timed out after 120 s\n", None
+    return done.stdout, done.stderr, done.returncode
+
+
+def report(index, seed, case, problems, stdout):
+    print("FAIL case %d of seed %d (%s, %s)" % (index, seed, case.kind,
+                                             "exact" if case.exact else "within tolerance"))
+    print("input: " + case.text)
+    for problem in problems:
+        print(problem)
+    if len(stdout) < 4000:
+        print("standard output:\n" + stdout, end="" if stdout.endswith("\n") else "\n")
+    print()
+
+
+def main():
+    options = argparse.ArgumentParser(description="Compare polyprim with SymPy on random expressions.")
+    options.add_argument("--program", required=True)
+    options.add_argument("--count", type=int, default=300)
+    options.add_argument("--seed", type=int, default=1)
+    options.add_argument("--first", type=int, default=0, help="index of the first case")
+    arguments = options.parse_args()
+
+    started = time.time()
+    failures = 0
+    kinds = collections.Counter()
+    forms = collections.Counter()
+    for index in range(arguments.first, arguments.first + arguments.count):
+        rng = random.Random("%d:%d" % (arguments.seed, index))
+        case = generate.make_case(rng)
+        kinds[case.kind + (" exact" if case.exact else " tolerance")] += 1
+        forms[form_name(case)] += 1
+        stdout, stderr, status = run(arguments.program, case.text)
+        problems = check.check(case, stdout, stderr, status)
+        if problems:
+            failures += 1
+            report(index, arguments.seed, case, problems, stdout)
+    print("seed %d: %d cases, %d differences, %.1f s"
+          % (arguments.seed, arguments.count, failures, time.time() - started))
+    print("  kinds: " + ", ".join("%s %d" % item for item in sorted(kinds.items())))
+    print("  forms: " + ", ".join("%s %d" % item for item in sorted(forms.items())))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
