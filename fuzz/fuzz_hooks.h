@@ -16,6 +16,10 @@ long records_allocated();
 long records_live();
 void release_all_records();
 
+// operator new: counted from start to stop, and failing past its budget.
+void start_new_budget();
+void stop_new_budget();
+
 // Float faults. A trapped fault is recorded and the faulting operation is
 // resumed with the traps masked; the run ends with status 3 where the traps
 // are switched off, after the term list.

@@ -1,6 +1,7 @@
 // polyprim_fuzz.cpp: libFuzzer entry point: arbitrary bytes through the whole
 // program (scanner, parser, expansion, term list, writer) in one process.
-// Each input runs twice: once as it is, and once with one of the allocations
+// Each input runs three times: as the program runs it, with the term-by-term
+// expansion only, and on one of the two with one of the record allocations
 // that run made failing, chosen by the input's hash, so that every allocation
 // site's failure path is reached. Beyond a crash, a run is wrong when its
 // status and the end of its output do not match, or when a run that wrote a
@@ -66,7 +67,7 @@ bool last_line_starts_with_one_of(const std::string& text, const char* const* be
   return false;
 }
 
-Outcome run_once(const std::uint8_t* data, std::size_t size, long fail_at) {
+Outcome run_once(const std::uint8_t* data, std::size_t size, ExpansionChoice choice, long fail_at) {
   // A zero byte ends the input as the end of the file does, and fmemopen may
   // refuse an empty buffer.
   static const std::uint8_t kEmpty[1] = {0};
@@ -85,11 +86,13 @@ Outcome run_once(const std::uint8_t* data, std::size_t size, long fail_at) {
   reset_float_faults();
   lexer_reset(input);
   Outcome outcome{-1, false, 0, std::string()};
+  start_new_budget();
   try {
-    run_program(ANY_EXPANSION);
+    run_program(choice);
   } catch (const RunEnded& ended) {
     outcome.status = ended.status;
   }
+  stop_new_budget();
   // A fatal message can end a run inside the expansion, with traps still on.
   fedisableexcept(FE_ALL_EXCEPT);
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -138,10 +141,15 @@ std::uint64_t hash_bytes(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Outcome plain = run_once(data, size, 0);
+  Outcome plain = run_once(data, size, ANY_EXPANSION, 0);
   check_plain_run(plain);
-  if (plain.faulted || plain.allocations == 0) return 0;
-  long fail_at = 1 + static_cast<long>(hash_bytes(data, size) % static_cast<std::uint64_t>(plain.allocations));
-  check_failed_allocation(run_once(data, size, fail_at));
+  Outcome tree = run_once(data, size, TREE_EXPANSION_ONLY, 0);
+  check_plain_run(tree);
+  std::uint64_t hash = hash_bytes(data, size);
+  const bool on_tree = (hash & 1) != 0;
+  const Outcome& chosen = on_tree ? tree : plain;
+  if (chosen.faulted || chosen.allocations == 0) return 0;
+  long fail_at = 1 + static_cast<long>((hash >> 1) % static_cast<std::uint64_t>(chosen.allocations));
+  check_failed_allocation(run_once(data, size, on_tree ? TREE_EXPANSION_ONLY : ANY_EXPANSION, fail_at));
   return 0;
 }
