@@ -37,7 +37,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
+
+#include "model/fatal.h"
 
 namespace {
 
@@ -101,7 +104,8 @@ std::uint64_t power_count(std::uint64_t n, int e) {
 // The fewest fractional bits that make the literal an integer; above 33 when
 // no such count is small (0.1, for one).
 int literal_fraction_bits(double value) {
-  for (int bits = 0; bits <= largest_fraction_bits; ++bits) {
+  if (value == std::trunc(value)) return 0;  // most literals, without a call
+  for (int bits = 1; bits <= largest_fraction_bits; ++bits) {
     double scaled = std::ldexp(value, bits);
     if (scaled == std::trunc(scaled)) return bits;
   }
@@ -111,7 +115,8 @@ int literal_fraction_bits(double value) {
 Bound leaf_bound(const Node* term) {
   Bound b{};
   b.fraction_bits = literal_fraction_bits(term->coef);
-  double scaled = std::fabs(std::ldexp(term->coef, std::min(b.fraction_bits, largest_fraction_bits)));
+  double scaled = std::fabs(term->coef);
+  if (b.fraction_bits > 0) scaled = std::ldexp(scaled, std::min(b.fraction_bits, largest_fraction_bits));
   b.scaled = scaled < static_cast<double>(exact_limit) ? static_cast<std::uint64_t>(scaled) : exact_limit;
   b.exponent[0] = term->xexp;
   b.exponent[1] = term->yexp;
@@ -201,16 +206,15 @@ void combine(TreeSummary& summary, const Node* node, std::vector<Bound>& bounds)
   bounds.push_back(result);
 }
 
-}  // namespace
-
-TreeSummary summarize_tree(const Node* root) {
-  TreeSummary summary{false, false, true, true, 0};
+TreeSummary summarize(const Node* root) {
+  TreeSummary summary{false, false, true, true, 0, 0};
   std::vector<Visit> stack{{root, false}};
   std::vector<Bound> bounds;
   while (!stack.empty()) {
     Visit visit = stack.back();
     stack.pop_back();
     const Node* node = visit.node;
+    if (!visit.operands_done) ++summary.node_count;
     if (node->kind == TERM) {
       bounds.push_back(leaf_bound(node));
       note_bound(summary, bounds.back());
@@ -230,9 +234,28 @@ TreeSummary summarize_tree(const Node* root) {
   return summary;
 }
 
+}  // namespace
+
+TreeSummary summarize_tree(const Node* root) {
+  try {
+    return summarize(root);
+  } catch (const std::bad_alloc&) {
+    fatal("Failed to allocate a node\n");
+  }
+}
+
+bool merge_is_exact(const TreeSummary& summary) {
+  return !summary.has_quotient && !summary.has_large_power_of_sum && summary.exponents_in_range &&
+         summary.exact;
+}
+
 ExpansionPath choose_expansion_path(const TreeSummary& summary) {
+  // Merging pays only where products multiply summands; when the expansion
+  // has no more summands than the input has nodes (a plain sum, say), term
+  // by term is linear and faster, and gives the same bytes anyway.
+  if (merge_is_exact(summary))
+    return summary.term_count > summary.node_count ? EXACT_MERGE_PATH : TREE_PATH;
   if (summary.has_quotient || summary.has_large_power_of_sum || !summary.exponents_in_range)
     return TREE_PATH;
-  if (summary.exact) return EXACT_MERGE_PATH;
   return summary.term_count > term_budget ? BUDGET_MERGE_PATH : TREE_PATH;
 }

@@ -17,6 +17,7 @@ struct TreeSummary {
   bool exponents_in_range;      // no exponent can pass 32767
   bool exact;                   // every value is a double computed exactly
   std::uint64_t term_count;     // summands of the expanded tree, saturating
+  std::uint64_t node_count;     // nodes of the parsed tree
 };
 
 enum ExpansionPath {
@@ -25,7 +26,11 @@ enum ExpansionPath {
   BUDGET_MERGE_PATH,  // merging in plain doubles: the tree would not fit
 };
 
-// Walks the parsed tree without changing it.
+// Walks the parsed tree without changing it. Exhausted memory ends the
+// program with the node allocation message.
 TreeSummary summarize_tree(const Node* root);
+
+// True when merging as it goes is proven to give the term-by-term bytes.
+bool merge_is_exact(const TreeSummary& summary);
 
 ExpansionPath choose_expansion_path(const TreeSummary& summary);

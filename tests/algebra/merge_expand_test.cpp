@@ -70,7 +70,7 @@ TEST(MergeExpand, ExactPathGivesTheTreeResultBitForBit) {
       Node* root = parse_text(input);
       ASSERT_NE(nullptr, root) << input;
       TreeSummary summary = summarize_tree(root);
-      if (choose_expansion_path(summary) != EXACT_MERGE_PATH || summary.term_count > kTreeLimit) {
+      if (!merge_is_exact(summary) || summary.term_count > kTreeLimit) {
         free_tree(root);
         continue;
       }
@@ -115,7 +115,7 @@ TEST(MergeExpand, EdgesOfTheExactPath) {
     SCOPED_TRACE(std::string(c.input) + "  (" + c.why + ")");
     Node* root = parse_text(c.input);
     ASSERT_NE(nullptr, root);
-    ASSERT_EQ(EXACT_MERGE_PATH, choose_expansion_path(summarize_tree(root)));
+    ASSERT_TRUE(merge_is_exact(summarize_tree(root)));
     BothLists lists = expand_both_ways(root);
     EXPECT_TRUE(identical(lists.tree, lists.merged))
         << "tree:   " << describe(lists.tree) << "\nmerged: " << describe(lists.merged);

@@ -51,6 +51,13 @@ const char* path_name(ExpansionPath path) {
   return "?";
 }
 
+// What the analysis proves: "exact" when merging gives the term-by-term
+// bytes, otherwise the path the program falls back to.
+const char* verdict(const TreeSummary& summary) {
+  if (merge_is_exact(summary)) return "exact";
+  return path_name(choose_expansion_path(summary));
+}
+
 struct PathCase {
   std::string input;
   ExpansionPath want;
@@ -96,7 +103,26 @@ const std::vector<PathCase> kPathCases = {
 TEST(PathChoice, AcceptsAndRejects) {
   for (const PathCase& c : kPathCases) {
     SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
-    EXPECT_STREQ(path_name(c.want), path_name(choose_expansion_path(summary_of(c.input))));
+    EXPECT_STREQ(path_name(c.want), verdict(summary_of(c.input)));
+  }
+}
+
+// Proven exact, yet merged only where the expansion outgrows the input.
+TEST(PathChoice, MergesOnlyWhereProductsMultiplySummands) {
+  const PathCase cases[] = {
+      {"x + y + z + 1.", TREE_PATH, "a plain sum: one summand per leaf"},
+      {"x - x.", TREE_PATH, "cancels, but nothing to multiply out"},
+      {"2*x*y*z + 3*x - 7.", TREE_PATH, "products of single terms stay single"},
+      {"(x + 1)*(y + 1).", TREE_PATH, "four summands from seven nodes"},
+      {"(x+y+z+1)^2.", EXACT_MERGE_PATH, "ten summands from eight nodes"},
+      {"(x+1)^34.", EXACT_MERGE_PATH, "a power of a sum"},
+      {planes(10, "1") + ".", EXACT_MERGE_PATH, "4^10 summands"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
+    TreeSummary summary = summary_of(c.input);
+    ASSERT_TRUE(merge_is_exact(summary));
+    EXPECT_STREQ(path_name(c.want), path_name(choose_expansion_path(summary)));
   }
 }
 

@@ -48,7 +48,7 @@ bool takes_exact_path(const std::string& input, std::uint64_t tree_limit) {
   TreeSummary summary = summarize_tree(expression_root);
   free_tree(expression_root);
   expression_root = nullptr;
-  return choose_expansion_path(summary) == EXACT_MERGE_PATH && summary.term_count <= tree_limit;
+  return merge_is_exact(summary) && summary.term_count <= tree_limit;
 }
 
 TEST(DriverPaths, SameBytesAndStatusAsTheTreeProgram) {
