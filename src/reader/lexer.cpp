@@ -51,7 +51,8 @@ const IdentifierEntry identifier_table[] = {
 // CR LF line ends scans like one without.
 int read_input_byte() {
   while (!input_ended) {
-    int c = std::getc(input_stream != nullptr ? input_stream : stdin);
+    // One thread reads the stream, so the per-byte lock of getc buys nothing.
+    int c = getc_unlocked(input_stream != nullptr ? input_stream : stdin);
     if (c == '\r') continue;
     if (c == EOF || c == CTRL_Z) {
       input_ended = true;
@@ -90,8 +91,10 @@ int append_while(bool (*belongs)(int)) {
   return c;
 }
 
+// clear keeps the capacity, so after the first few tokens none allocates.
 void start_token(int first) {
-  token_text.assign(1, static_cast<char>(first));
+  token_text.clear();
+  token_text.push_back(static_cast<char>(first));
   yytext = token_text.c_str();
 }
 
