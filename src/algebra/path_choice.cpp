@@ -173,62 +173,82 @@ void note_bound(TreeSummary& summary, const Bound& b) {
   if (b.fraction_bits > largest_fraction_bits || b.scaled >= exact_limit) summary.exact = false;
 }
 
+bool has_right_operand(const Node* node) { return node->kind != NEGATE && node->kind != POWER; }
+
+// Leaves are most of the nodes, so they are bounded where they are met and
+// never pushed as visits of their own.
+Bound operand_bound(TreeSummary& summary, const Node* leaf) {
+  ++summary.node_count;
+  Bound b = leaf_bound(leaf);
+  note_bound(summary, b);
+  return b;
+}
+
+// The node's bound from its operands': the left one on top of the stack
+// (beneath it, the right one when that is a subtree), a leaf's bound found
+// here. The result replaces the operands' entries.
+void combine(TreeSummary& summary, const Node* node, std::vector<Bound>& bounds) {
+  Bound right{};
+  if (has_right_operand(node)) {
+    if (is_term(node->right)) {
+      right = operand_bound(summary, node->right);
+    } else {
+      right = bounds.back();
+      bounds.pop_back();
+    }
+  }
+  Bound& left = bounds.back();
+  switch (node->kind) {
+    case PLUS:
+    case MINUS: left = sum_bound(left, right); break;
+    case TIMES:
+    case DIVIDE: left = product_bound(left, right); break;
+    case NEGATE: break;
+    case POWER: {
+      int e = static_cast<int>(node->right->coef);
+      if (!left.single && e > largest_exact_power_of_sum) summary.has_large_power_of_sum = true;
+      left = power_bound(left, e);
+      break;
+    }
+    default: break;
+  }
+  note_bound(summary, left);
+}
+
 struct Visit {
   const Node* node;
   bool operands_done;
 };
 
-// Pops the operands' bounds (right on top) and pushes the node's.
-void combine(TreeSummary& summary, const Node* node, std::vector<Bound>& bounds) {
-  Bound right{};
-  if (node->kind != NEGATE && node->kind != POWER) {
-    right = bounds.back();
-    bounds.pop_back();
-  }
-  Bound left = bounds.back();
-  bounds.pop_back();
-  Bound result{};
-  switch (node->kind) {
-    case PLUS:
-    case MINUS: result = sum_bound(left, right); break;
-    case TIMES:
-    case DIVIDE: result = product_bound(left, right); break;
-    case NEGATE: result = left; break;
-    case POWER: {
-      int e = static_cast<int>(node->right->coef);
-      if (!left.single && e > largest_exact_power_of_sum) summary.has_large_power_of_sum = true;
-      result = power_bound(left, e);
-      break;
-    }
-    default: break;
-  }
-  note_bound(summary, result);
-  bounds.push_back(result);
-}
-
+// Post-order: a node's left operand is bounded, then its right, then the
+// node. A leaf operand's bound goes straight onto the bounds stack (left) or
+// is found when its node is combined (right), which keeps that order.
 TreeSummary summarize(const Node* root) {
   TreeSummary summary{false, false, true, true, 0, 0};
-  std::vector<Visit> stack{{root, false}};
   std::vector<Bound> bounds;
+  if (is_term(root)) {
+    bounds.push_back(operand_bound(summary, root));
+    summary.term_count = bounds.back().count;
+    return summary;
+  }
+  std::vector<Visit> stack{{root, false}};
   while (!stack.empty()) {
     Visit visit = stack.back();
     stack.pop_back();
     const Node* node = visit.node;
-    if (!visit.operands_done) ++summary.node_count;
-    if (node->kind == TERM) {
-      bounds.push_back(leaf_bound(node));
-      note_bound(summary, bounds.back());
-      continue;
-    }
     if (visit.operands_done) {
       combine(summary, node, bounds);
       continue;
     }
+    ++summary.node_count;
     if (node->kind == DIVIDE) summary.has_quotient = true;
     stack.push_back(Visit{node, true});
     // A power's exponent is its node's number, not an operand to bound.
-    if (node->kind != NEGATE && node->kind != POWER) stack.push_back(Visit{node->right, false});
-    stack.push_back(Visit{node->left, false});
+    if (has_right_operand(node) && !is_term(node->right)) stack.push_back(Visit{node->right, false});
+    if (is_term(node->left))
+      bounds.push_back(operand_bound(summary, node->left));
+    else
+      stack.push_back(Visit{node->left, false});
   }
   summary.term_count = bounds.back().count;
   return summary;
