@@ -215,9 +215,13 @@ void combine(TreeSummary& summary, const Node* node, std::vector<Bound>& bounds)
   note_bound(summary, left);
 }
 
+// Where the walk stands at a node: one entry per operator node on the path
+// from the root, so a chain of a million sums needs a million entries, not two.
+enum VisitStep { ENTER, LEFT_DONE, OPERANDS_DONE };
+
 struct Visit {
   const Node* node;
-  bool operands_done;
+  VisitStep step;
 };
 
 // Post-order: a node's left operand is bounded, then its right, then the
@@ -231,24 +235,36 @@ TreeSummary summarize(const Node* root) {
     summary.term_count = bounds.back().count;
     return summary;
   }
-  std::vector<Visit> stack{{root, false}};
+  std::vector<Visit> stack{{root, ENTER}};
   while (!stack.empty()) {
-    Visit visit = stack.back();
-    stack.pop_back();
-    const Node* node = visit.node;
-    if (visit.operands_done) {
-      combine(summary, node, bounds);
-      continue;
+    // Set the step before a push, which may move the entry.
+    Visit& top = stack.back();
+    const Node* node = top.node;
+    switch (top.step) {
+      case ENTER:
+        ++summary.node_count;
+        if (node->kind == DIVIDE) summary.has_quotient = true;
+        top.step = LEFT_DONE;
+        if (is_term(node->left))
+          bounds.push_back(operand_bound(summary, node->left));
+        else
+          stack.push_back(Visit{node->left, ENTER});
+        break;
+      case LEFT_DONE:
+        // A power's exponent is its node's number, not an operand to bound.
+        if (has_right_operand(node) && !is_term(node->right)) {
+          top.step = OPERANDS_DONE;
+          stack.push_back(Visit{node->right, ENTER});
+          break;
+        }
+        stack.pop_back();
+        combine(summary, node, bounds);
+        break;
+      case OPERANDS_DONE:
+        stack.pop_back();
+        combine(summary, node, bounds);
+        break;
     }
-    ++summary.node_count;
-    if (node->kind == DIVIDE) summary.has_quotient = true;
-    stack.push_back(Visit{node, true});
-    // A power's exponent is its node's number, not an operand to bound.
-    if (has_right_operand(node) && !is_term(node->right)) stack.push_back(Visit{node->right, false});
-    if (is_term(node->left))
-      bounds.push_back(operand_bound(summary, node->left));
-    else
-      stack.push_back(Visit{node->left, false});
   }
   summary.term_count = bounds.back().count;
   return summary;
