@@ -66,6 +66,10 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b, std::uint64_t lim
 
 std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b, std::uint64_t limit) {
   if (a == 0 || b == 0) return 0;
+  // Factors below 2^32 cannot overflow, so the usual case needs no division,
+  // which costs more than the rest of a node's bound.
+  constexpr std::uint64_t small = std::uint64_t{1} << 32;
+  if (a < small && b < small) return a * b >= limit ? limit : a * b;
   return a > (limit - 1) / b ? limit : a * b;
 }
 
