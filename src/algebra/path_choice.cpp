@@ -134,41 +134,42 @@ bool same_exponents(const Bound& l, const Bound& r) {
   return l.exponent[0] == r.exponent[0] && l.exponent[1] == r.exponent[1] && l.exponent[2] == r.exponent[2];
 }
 
-// l + r; two single TERMs of equal exponents fold into one.
-Bound sum_bound(const Bound& l, const Bound& r) {
-  Bound b{};
-  b.fraction_bits = std::max(l.fraction_bits, r.fraction_bits);
-  std::uint64_t left = saturating_shift(l.scaled, b.fraction_bits - l.fraction_bits, exact_limit);
-  std::uint64_t right = saturating_shift(r.scaled, b.fraction_bits - r.fraction_bits, exact_limit);
-  b.scaled = saturating_add(left, right, exact_limit);
-  for (int v = 0; v < 3; ++v) b.exponent[v] = std::max(l.exponent[v], r.exponent[v]);
-  b.single = l.single && r.single && same_exponents(l, r);
-  b.count = b.single ? 1 : saturating_add(l.count, r.count, count_limit);
-  return b;
+// The operations below overwrite their left operand field by field: building
+// a whole Bound and copying it stalled on store forwarding, a sizeable part
+// of the walk's time.
+
+// l + r into l; two single TERMs of equal exponents fold into one.
+void add_bound(Bound& l, const Bound& r) {
+  int bits = std::max(l.fraction_bits, r.fraction_bits);
+  std::uint64_t left = saturating_shift(l.scaled, bits - l.fraction_bits, exact_limit);
+  std::uint64_t right = saturating_shift(r.scaled, bits - r.fraction_bits, exact_limit);
+  bool single = l.single && r.single && same_exponents(l, r);
+  l.fraction_bits = bits;
+  l.scaled = saturating_add(left, right, exact_limit);
+  for (int v = 0; v < 3; ++v) l.exponent[v] = std::max(l.exponent[v], r.exponent[v]);
+  l.count = single ? 1 : saturating_add(l.count, r.count, count_limit);
+  l.single = single;
 }
 
-Bound product_bound(const Bound& l, const Bound& r) {
-  Bound b{};
-  b.fraction_bits = capped(static_cast<long long>(l.fraction_bits) + r.fraction_bits, fraction_limit);
-  b.scaled = saturating_multiply(l.scaled, r.scaled, exact_limit);
+// l * r into l.
+void multiply_bound(Bound& l, const Bound& r) {
+  l.fraction_bits = capped(static_cast<long long>(l.fraction_bits) + r.fraction_bits, fraction_limit);
+  l.scaled = saturating_multiply(l.scaled, r.scaled, exact_limit);
   for (int v = 0; v < 3; ++v)
-    b.exponent[v] = capped(static_cast<long long>(l.exponent[v]) + r.exponent[v], exponent_limit);
-  b.single = l.single && r.single;
-  b.count = saturating_multiply(l.count, r.count, count_limit);
-  return b;
+    l.exponent[v] = capped(static_cast<long long>(l.exponent[v]) + r.exponent[v], exponent_limit);
+  l.single = l.single && r.single;
+  l.count = saturating_multiply(l.count, r.count, count_limit);
 }
 
-// B^0 is 1 whatever B is; B^1 is B; a TERM to a power stays one TERM.
-Bound power_bound(const Bound& base, int e) {
-  if (e == 1) return base;
-  Bound b{};
-  b.fraction_bits = capped(static_cast<long long>(base.fraction_bits) * e, fraction_limit);
-  b.scaled = saturating_power(base.scaled, e, exact_limit);
-  for (int v = 0; v < 3; ++v)
-    b.exponent[v] = capped(static_cast<long long>(base.exponent[v]) * e, exponent_limit);
-  b.single = base.single || e == 0;
-  b.count = b.single ? 1 : power_count(base.count, e);
-  return b;
+// B^e into B. B^0 is 1 whatever B is; B^1 is B; a TERM to a power stays one
+// TERM.
+void raise_bound(Bound& b, int e) {
+  if (e == 1) return;
+  b.fraction_bits = capped(static_cast<long long>(b.fraction_bits) * e, fraction_limit);
+  b.scaled = saturating_power(b.scaled, e, exact_limit);
+  for (int v = 0; v < 3; ++v) b.exponent[v] = capped(static_cast<long long>(b.exponent[v]) * e, exponent_limit);
+  b.single = b.single || e == 0;
+  b.count = b.single ? 1 : power_count(b.count, e);
 }
 
 void note_bound(TreeSummary& summary, const Bound& b) {
@@ -204,14 +205,14 @@ void combine(TreeSummary& summary, const Node* node, std::vector<Bound>& bounds)
   Bound& left = bounds.back();
   switch (node->kind) {
     case PLUS:
-    case MINUS: left = sum_bound(left, right); break;
+    case MINUS: add_bound(left, right); break;
     case TIMES:
-    case DIVIDE: left = product_bound(left, right); break;
+    case DIVIDE: multiply_bound(left, right); break;
     case NEGATE: break;
     case POWER: {
       int e = static_cast<int>(node->right->coef);
       if (!left.single && e > largest_exact_power_of_sum) summary.has_large_power_of_sum = true;
-      left = power_bound(left, e);
+      raise_bound(left, e);
       break;
     }
     default: break;
