@@ -75,14 +75,15 @@ void push_back(int c) {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 // Inside a number only uppercase A to F count, never lowercase.
 bool is_number_char(int c) { return is_digit(c) || (c >= 'A' && c <= 'F'); }
 bool is_identifier_char(int c) { return is_letter(c) || is_digit(c) || c == '_'; }
 
 // Appends characters while they belong to the token and returns the first
-// one that does not; the caller decides whether it goes back.
-int append_while(bool (*belongs)(int)) {
+// one that does not; the caller decides whether it goes back. A template, so
+// the test is inlined into the loop that runs for every byte of a token.
+template <bool (*belongs)(int)>
+int append_while() {
   int c = next_char();
   while (belongs(c)) {
     token_text.push_back(static_cast<char>(c));
@@ -99,13 +100,6 @@ void start_token(int first) {
 }
 
 void end_token() { yytext = token_text.c_str(); }
-
-// Blanks are never stored: a run of ten megabytes of them costs no memory.
-void skip_blanks() {
-  int c = next_char();
-  while (is_blank(c)) c = next_char();
-  push_back(c);
-}
 
 // The length of the longest prefix made of decimal digits with at most one
 // full stop among them; *has_digit tells whether it holds a digit.
@@ -183,7 +177,7 @@ std::int16_t number_token() {
 // rules 1, 2: [A-Z][A-Za-z0-9_]* and [a-z][A-Za-z0-9_]*
 std::int16_t scan_identifier(int first) {
   start_token(first);
-  push_back(append_while(is_identifier_char));
+  push_back(append_while<is_identifier_char>());
   end_token();
   yylval.text = yytext;
   return lookup_identifier();
@@ -194,13 +188,13 @@ std::int16_t scan_identifier(int first) {
 // back when that character cannot start a fraction (1.x is 1, '.', x).
 std::int16_t scan_number(int first) {
   start_token(first);
-  int c = append_while(is_number_char);
+  int c = append_while<is_number_char>();
   if (c == '.') {
     int after = next_char();
     if (is_number_char(after)) {
       token_text.push_back('.');
       token_text.push_back(static_cast<char>(after));
-      c = append_while(is_number_char);
+      c = append_while<is_number_char>();
     } else {
       push_back(after);
     }
@@ -219,7 +213,7 @@ std::int16_t scan_full_stop() {
   }
   start_token('.');
   token_text.push_back(static_cast<char>(after));
-  push_back(append_while(is_number_char));
+  push_back(append_while<is_number_char>());
   return number_token();
 }
 
@@ -235,8 +229,7 @@ std::int16_t scan_token() {
       case ' ':
       case '\t':
       case '\n':
-        skip_blanks();
-        break;
+        break;  // the loop reads on: blanks are never stored
       case '.':
         return scan_full_stop();
       default:
