@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -243,6 +242,16 @@ std::int16_t scan_token() {
   }
 }
 
+// strcmp's order, inlined: the names are a letter or two, and the call cost
+// more than the comparison on an input made of x, y and z.
+int compare_names(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
+}
+
 }  // namespace
 
 std::int16_t yylex() {
@@ -262,7 +271,7 @@ std::int16_t lookup_identifier() {
   int high = static_cast<int>(sizeof identifier_table / sizeof identifier_table[0]) - 1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int order = std::strcmp(identifier_table[middle].name, yytext);
+    int order = compare_names(identifier_table[middle].name, yytext);
     if (order == 0) return identifier_table[middle].token;
     if (order < 0)
       low = middle + 1;
