@@ -27,9 +27,35 @@ void fold_sum(Node* sum) {
   Node* right = sum->right;
   if (left->kind != TERM || right->kind != TERM) return;
   if (left->xexp != right->xexp || left->yexp != right->yexp || left->zexp != right->zexp) return;
-  *sum = Node{TERM, left->coef + right->coef, left->xexp, left->yexp, left->zexp, nullptr, nullptr};
+  *sum = Node{TERM, left->xexp, left->yexp, left->zexp, left->coef + right->coef, nullptr, nullptr};
   free_node(left);
   free_node(right);
+}
+
+// The right operand waits in the fold task (stage SUM_RIGHT_PENDING, its
+// sign in negate) until the left one is done, so a chain of sums holds one
+// task per link rather than two. The order of the rewrites is unchanged.
+constexpr std::int32_t SUM_RIGHT_PENDING = 1;
+
+void push_sum_operands(TaskStack& stack, const Task& task, int right_negate) {
+  Node* sum = *task.slot;
+  push_task(stack, Task{FOLD_SUM, static_cast<std::int8_t>(right_negate), SUM_RIGHT_PENDING, task.slot, nullptr});
+  push_normalize(stack, &sum->left, task.negate);
+}
+
+void step_fold_sum(TaskStack& stack, const Task& task) {
+  Node* sum = *task.slot;
+  if (task.stage != SUM_RIGHT_PENDING) {
+    fold_sum(sum);
+    return;
+  }
+  // An unsigned TERM needs no rewrite, so the fold can follow at once.
+  if (task.negate == 0 && sum->right->kind == TERM) {
+    fold_sum(sum);
+    return;
+  }
+  push_task(stack, Task{FOLD_SUM, 0, 0, task.slot, nullptr});
+  push_normalize(stack, &sum->right, task.negate);
 }
 
 // Operands are pushed right first, so the left one is expanded first.
@@ -43,16 +69,12 @@ void step_normalize(TaskStack& stack, const Task& task) {
       return;
     case PLUS:
       // -(a + b)  ->  (-a) + (-b)
-      push_after_operands(stack, FOLD_SUM, task);
-      push_normalize(stack, &node->right, negate);
-      push_normalize(stack, &node->left, negate);
+      push_sum_operands(stack, task, negate);
       return;
     case MINUS:
       // a - b  ->  a + (-b)
       node->kind = PLUS;
-      push_after_operands(stack, FOLD_SUM, task);
-      push_normalize(stack, &node->right, 1 - negate);
-      push_normalize(stack, &node->left, negate);
+      push_sum_operands(stack, task, 1 - negate);
       return;
     case TIMES:
       // -(a * b)  ->  (-a) * b
@@ -93,7 +115,7 @@ Node* normalize(Node* node, int negate) {
     stack.pop_back();
     switch (task.kind) {
       case NORMALIZE_NODE: step_normalize(stack, task); break;
-      case FOLD_SUM: fold_sum(*task.slot); break;
+      case FOLD_SUM: step_fold_sum(stack, task); break;
       case EXPAND_PRODUCT: step_product(stack, task); break;
       case EXPAND_POWER: step_power(stack, task); break;
       case NORMALIZE_SERIES: step_series(stack, task); break;

@@ -66,6 +66,10 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b, std::uint64_t lim
 
 std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b, std::uint64_t limit) {
   if (a == 0 || b == 0) return 0;
+  // Factors below 2^32 cannot overflow, so the usual case needs no division,
+  // which costs more than the rest of a node's bound.
+  constexpr std::uint64_t small = std::uint64_t{1} << 32;
+  if (a < small && b < small) return a * b >= limit ? limit : a * b;
   return a > (limit - 1) / b ? limit : a * b;
 }
 
@@ -130,41 +134,42 @@ bool same_exponents(const Bound& l, const Bound& r) {
   return l.exponent[0] == r.exponent[0] && l.exponent[1] == r.exponent[1] && l.exponent[2] == r.exponent[2];
 }
 
-// l + r; two single TERMs of equal exponents fold into one.
-Bound sum_bound(const Bound& l, const Bound& r) {
-  Bound b{};
-  b.fraction_bits = std::max(l.fraction_bits, r.fraction_bits);
-  std::uint64_t left = saturating_shift(l.scaled, b.fraction_bits - l.fraction_bits, exact_limit);
-  std::uint64_t right = saturating_shift(r.scaled, b.fraction_bits - r.fraction_bits, exact_limit);
-  b.scaled = saturating_add(left, right, exact_limit);
-  for (int v = 0; v < 3; ++v) b.exponent[v] = std::max(l.exponent[v], r.exponent[v]);
-  b.single = l.single && r.single && same_exponents(l, r);
-  b.count = b.single ? 1 : saturating_add(l.count, r.count, count_limit);
-  return b;
+// The operations below overwrite their left operand field by field: building
+// a whole Bound and copying it stalled on store forwarding, a sizeable part
+// of the walk's time.
+
+// l + r into l; two single TERMs of equal exponents fold into one.
+void add_bound(Bound& l, const Bound& r) {
+  int bits = std::max(l.fraction_bits, r.fraction_bits);
+  std::uint64_t left = saturating_shift(l.scaled, bits - l.fraction_bits, exact_limit);
+  std::uint64_t right = saturating_shift(r.scaled, bits - r.fraction_bits, exact_limit);
+  bool single = l.single && r.single && same_exponents(l, r);
+  l.fraction_bits = bits;
+  l.scaled = saturating_add(left, right, exact_limit);
+  for (int v = 0; v < 3; ++v) l.exponent[v] = std::max(l.exponent[v], r.exponent[v]);
+  l.count = single ? 1 : saturating_add(l.count, r.count, count_limit);
+  l.single = single;
 }
 
-Bound product_bound(const Bound& l, const Bound& r) {
-  Bound b{};
-  b.fraction_bits = capped(static_cast<long long>(l.fraction_bits) + r.fraction_bits, fraction_limit);
-  b.scaled = saturating_multiply(l.scaled, r.scaled, exact_limit);
+// l * r into l.
+void multiply_bound(Bound& l, const Bound& r) {
+  l.fraction_bits = capped(static_cast<long long>(l.fraction_bits) + r.fraction_bits, fraction_limit);
+  l.scaled = saturating_multiply(l.scaled, r.scaled, exact_limit);
   for (int v = 0; v < 3; ++v)
-    b.exponent[v] = capped(static_cast<long long>(l.exponent[v]) + r.exponent[v], exponent_limit);
-  b.single = l.single && r.single;
-  b.count = saturating_multiply(l.count, r.count, count_limit);
-  return b;
+    l.exponent[v] = capped(static_cast<long long>(l.exponent[v]) + r.exponent[v], exponent_limit);
+  l.single = l.single && r.single;
+  l.count = saturating_multiply(l.count, r.count, count_limit);
 }
 
-// B^0 is 1 whatever B is; B^1 is B; a TERM to a power stays one TERM.
-Bound power_bound(const Bound& base, int e) {
-  if (e == 1) return base;
-  Bound b{};
-  b.fraction_bits = capped(static_cast<long long>(base.fraction_bits) * e, fraction_limit);
-  b.scaled = saturating_power(base.scaled, e, exact_limit);
-  for (int v = 0; v < 3; ++v)
-    b.exponent[v] = capped(static_cast<long long>(base.exponent[v]) * e, exponent_limit);
-  b.single = base.single || e == 0;
-  b.count = b.single ? 1 : power_count(base.count, e);
-  return b;
+// B^e into B. B^0 is 1 whatever B is; B^1 is B; a TERM to a power stays one
+// TERM.
+void raise_bound(Bound& b, int e) {
+  if (e == 1) return;
+  b.fraction_bits = capped(static_cast<long long>(b.fraction_bits) * e, fraction_limit);
+  b.scaled = saturating_power(b.scaled, e, exact_limit);
+  for (int v = 0; v < 3; ++v) b.exponent[v] = capped(static_cast<long long>(b.exponent[v]) * e, exponent_limit);
+  b.single = b.single || e == 0;
+  b.count = b.single ? 1 : power_count(b.count, e);
 }
 
 void note_bound(TreeSummary& summary, const Bound& b) {
@@ -173,62 +178,98 @@ void note_bound(TreeSummary& summary, const Bound& b) {
   if (b.fraction_bits > largest_fraction_bits || b.scaled >= exact_limit) summary.exact = false;
 }
 
-struct Visit {
-  const Node* node;
-  bool operands_done;
-};
+bool has_right_operand(const Node* node) { return node->kind != NEGATE && node->kind != POWER; }
 
-// Pops the operands' bounds (right on top) and pushes the node's.
+// Leaves are most of the nodes, so they are bounded where they are met and
+// never pushed as visits of their own.
+Bound operand_bound(TreeSummary& summary, const Node* leaf) {
+  ++summary.node_count;
+  Bound b = leaf_bound(leaf);
+  note_bound(summary, b);
+  return b;
+}
+
+// The node's bound from its operands': the left one on top of the stack
+// (beneath it, the right one when that is a subtree), a leaf's bound found
+// here. The result replaces the operands' entries.
 void combine(TreeSummary& summary, const Node* node, std::vector<Bound>& bounds) {
   Bound right{};
-  if (node->kind != NEGATE && node->kind != POWER) {
-    right = bounds.back();
-    bounds.pop_back();
+  if (has_right_operand(node)) {
+    if (is_term(node->right)) {
+      right = operand_bound(summary, node->right);
+    } else {
+      right = bounds.back();
+      bounds.pop_back();
+    }
   }
-  Bound left = bounds.back();
-  bounds.pop_back();
-  Bound result{};
+  Bound& left = bounds.back();
   switch (node->kind) {
     case PLUS:
-    case MINUS: result = sum_bound(left, right); break;
+    case MINUS: add_bound(left, right); break;
     case TIMES:
-    case DIVIDE: result = product_bound(left, right); break;
-    case NEGATE: result = left; break;
+    case DIVIDE: multiply_bound(left, right); break;
+    case NEGATE: break;
     case POWER: {
       int e = static_cast<int>(node->right->coef);
       if (!left.single && e > largest_exact_power_of_sum) summary.has_large_power_of_sum = true;
-      result = power_bound(left, e);
+      raise_bound(left, e);
       break;
     }
     default: break;
   }
-  note_bound(summary, result);
-  bounds.push_back(result);
+  note_bound(summary, left);
 }
 
+// Where the walk stands at a node: one entry per operator node on the path
+// from the root, so a chain of a million sums needs a million entries, not two.
+enum VisitStep { ENTER, LEFT_DONE, OPERANDS_DONE };
+
+struct Visit {
+  const Node* node;
+  VisitStep step;
+};
+
+// Post-order: a node's left operand is bounded, then its right, then the
+// node. A leaf operand's bound goes straight onto the bounds stack (left) or
+// is found when its node is combined (right), which keeps that order.
 TreeSummary summarize(const Node* root) {
   TreeSummary summary{false, false, true, true, 0, 0};
-  std::vector<Visit> stack{{root, false}};
   std::vector<Bound> bounds;
+  if (is_term(root)) {
+    bounds.push_back(operand_bound(summary, root));
+    summary.term_count = bounds.back().count;
+    return summary;
+  }
+  std::vector<Visit> stack{{root, ENTER}};
   while (!stack.empty()) {
-    Visit visit = stack.back();
-    stack.pop_back();
-    const Node* node = visit.node;
-    if (!visit.operands_done) ++summary.node_count;
-    if (node->kind == TERM) {
-      bounds.push_back(leaf_bound(node));
-      note_bound(summary, bounds.back());
-      continue;
+    // Set the step before a push, which may move the entry.
+    Visit& top = stack.back();
+    const Node* node = top.node;
+    switch (top.step) {
+      case ENTER:
+        ++summary.node_count;
+        if (node->kind == DIVIDE) summary.has_quotient = true;
+        top.step = LEFT_DONE;
+        if (is_term(node->left))
+          bounds.push_back(operand_bound(summary, node->left));
+        else
+          stack.push_back(Visit{node->left, ENTER});
+        break;
+      case LEFT_DONE:
+        // A power's exponent is its node's number, not an operand to bound.
+        if (has_right_operand(node) && !is_term(node->right)) {
+          top.step = OPERANDS_DONE;
+          stack.push_back(Visit{node->right, ENTER});
+          break;
+        }
+        stack.pop_back();
+        combine(summary, node, bounds);
+        break;
+      case OPERANDS_DONE:
+        stack.pop_back();
+        combine(summary, node, bounds);
+        break;
     }
-    if (visit.operands_done) {
-      combine(summary, node, bounds);
-      continue;
-    }
-    if (node->kind == DIVIDE) summary.has_quotient = true;
-    stack.push_back(Visit{node, true});
-    // A power's exponent is its node's number, not an operand to bound.
-    if (node->kind != NEGATE && node->kind != POWER) stack.push_back(Visit{node->right, false});
-    stack.push_back(Visit{node->left, false});
   }
   summary.term_count = bounds.back().count;
   return summary;

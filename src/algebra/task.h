@@ -10,7 +10,8 @@
 
 enum TaskKind : std::int8_t {
   NORMALIZE_NODE,    // normalize(*slot, negate)
-  FOLD_SUM,          // fold_sum(*slot): its operands are expanded
+  FOLD_SUM,          // fold_sum(*slot): its operands are expanded, or its
+                     // right one is still to do (see expand.cpp)
   EXPAND_PRODUCT,    // a TIMES whose operands are expanded
   EXPAND_POWER,      // a POWER whose base is expanded
   NORMALIZE_SERIES,  // the last walk over the terms of a power of a sum

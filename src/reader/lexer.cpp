@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -51,7 +50,8 @@ const IdentifierEntry identifier_table[] = {
 // CR LF line ends scans like one without.
 int read_input_byte() {
   while (!input_ended) {
-    int c = std::getc(input_stream != nullptr ? input_stream : stdin);
+    // One thread reads the stream, so the per-byte lock of getc buys nothing.
+    int c = getc_unlocked(input_stream != nullptr ? input_stream : stdin);
     if (c == '\r') continue;
     if (c == EOF || c == CTRL_Z) {
       input_ended = true;
@@ -74,14 +74,15 @@ void push_back(int c) {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 // Inside a number only uppercase A to F count, never lowercase.
 bool is_number_char(int c) { return is_digit(c) || (c >= 'A' && c <= 'F'); }
 bool is_identifier_char(int c) { return is_letter(c) || is_digit(c) || c == '_'; }
 
 // Appends characters while they belong to the token and returns the first
-// one that does not; the caller decides whether it goes back.
-int append_while(bool (*belongs)(int)) {
+// one that does not; the caller decides whether it goes back. A template, so
+// the test is inlined into the loop that runs for every byte of a token.
+template <bool (*belongs)(int)>
+int append_while() {
   int c = next_char();
   while (belongs(c)) {
     token_text.push_back(static_cast<char>(c));
@@ -90,19 +91,14 @@ int append_while(bool (*belongs)(int)) {
   return c;
 }
 
+// clear keeps the capacity, so after the first few tokens none allocates.
 void start_token(int first) {
-  token_text.assign(1, static_cast<char>(first));
+  token_text.clear();
+  token_text.push_back(static_cast<char>(first));
   yytext = token_text.c_str();
 }
 
 void end_token() { yytext = token_text.c_str(); }
-
-// Blanks are never stored: a run of ten megabytes of them costs no memory.
-void skip_blanks() {
-  int c = next_char();
-  while (is_blank(c)) c = next_char();
-  push_back(c);
-}
 
 // The length of the longest prefix made of decimal digits with at most one
 // full stop among them; *has_digit tells whether it holds a digit.
@@ -180,7 +176,7 @@ std::int16_t number_token() {
 // rules 1, 2: [A-Z][A-Za-z0-9_]* and [a-z][A-Za-z0-9_]*
 std::int16_t scan_identifier(int first) {
   start_token(first);
-  push_back(append_while(is_identifier_char));
+  push_back(append_while<is_identifier_char>());
   end_token();
   yylval.text = yytext;
   return lookup_identifier();
@@ -191,13 +187,13 @@ std::int16_t scan_identifier(int first) {
 // back when that character cannot start a fraction (1.x is 1, '.', x).
 std::int16_t scan_number(int first) {
   start_token(first);
-  int c = append_while(is_number_char);
+  int c = append_while<is_number_char>();
   if (c == '.') {
     int after = next_char();
     if (is_number_char(after)) {
       token_text.push_back('.');
       token_text.push_back(static_cast<char>(after));
-      c = append_while(is_number_char);
+      c = append_while<is_number_char>();
     } else {
       push_back(after);
     }
@@ -216,7 +212,7 @@ std::int16_t scan_full_stop() {
   }
   start_token('.');
   token_text.push_back(static_cast<char>(after));
-  push_back(append_while(is_number_char));
+  push_back(append_while<is_number_char>());
   return number_token();
 }
 
@@ -232,8 +228,7 @@ std::int16_t scan_token() {
       case ' ':
       case '\t':
       case '\n':
-        skip_blanks();
-        break;
+        break;  // the loop reads on: blanks are never stored
       case '.':
         return scan_full_stop();
       default:
@@ -245,6 +240,16 @@ std::int16_t scan_token() {
         return static_cast<std::int16_t>(c);
     }
   }
+}
+
+// strcmp's order, inlined: the names are a letter or two, and the call cost
+// more than the comparison on an input made of x, y and z.
+int compare_names(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
 }
 
 }  // namespace
@@ -266,7 +271,7 @@ std::int16_t lookup_identifier() {
   int high = static_cast<int>(sizeof identifier_table / sizeof identifier_table[0]) - 1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int order = std::strcmp(identifier_table[middle].name, yytext);
+    int order = compare_names(identifier_table[middle].name, yytext);
     if (order == 0) return identifier_table[middle].token;
     if (order < 0)
       low = middle + 1;
