@@ -27,7 +27,7 @@ void fold_sum(Node* sum) {
   Node* right = sum->right;
   if (left->kind != TERM || right->kind != TERM) return;
   if (left->xexp != right->xexp || left->yexp != right->yexp || left->zexp != right->zexp) return;
-  *sum = Node{TERM, left->xexp, left->yexp, left->zexp, left->coef + right->coef, nullptr, nullptr};
+  *sum = Node{TERM, left->coef + right->coef, left->xexp, left->yexp, left->zexp, nullptr, nullptr};
   free_node(left);
   free_node(right);
 }

@@ -52,7 +52,7 @@ void start_power(TaskStack& stack, const Task& task) {
     // B^0  ->  1 (or -1), without looking at B: 0^0 is 1
     free_tree(base);
     free_node(exponent_node);
-    *power = Node{TERM, 0, 0, 0, task.negate == 1 ? -1.0 : 1.0, nullptr, nullptr};
+    *power = Node{TERM, task.negate == 1 ? -1.0 : 1.0, 0, 0, 0, nullptr, nullptr};
     return;
   }
   if (exponent == 1) {

@@ -80,7 +80,7 @@ const char* operator_symbol(std::int16_t kind) {
 
 Node* make_node(std::int16_t kind, Node* left, Node* right) {
   Node* node = allocate_node("Failed to allocate a node\n");
-  *node = Node{kind, 0, 0, 0, 1.0, left, right};
+  *node = Node{kind, 1.0, 0, 0, 0, left, right};
   switch (kind) {
     case XVAR: node->kind = TERM; node->xexp = 1; break;
     case YVAR: node->kind = TERM; node->yexp = 1; break;
@@ -93,7 +93,7 @@ Node* make_node(std::int16_t kind, Node* left, Node* right) {
 
 Node* make_value(double value) {
   Node* node = allocate_node("Failed to allocate a value node\n");
-  *node = Node{TERM, 0, 0, 0, value, nullptr, nullptr};
+  *node = Node{TERM, value, 0, 0, 0, nullptr, nullptr};
   return node;
 }
 

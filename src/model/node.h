@@ -19,14 +19,12 @@ enum : std::int16_t {
   NEGATE = 267,  // operand in left, right is null
 };
 
-// The four 16-bit fields share the first word, so a node is 32 bytes, not
-// 40: a large input makes millions of them.
 struct Node {
   std::int16_t kind;
+  double coef;
   std::int16_t xexp;
   std::int16_t yexp;
   std::int16_t zexp;
-  double coef;
   Node* left;
   Node* right;
 };

@@ -128,9 +128,9 @@ void print_sum_with_right_kind(std::int16_t kind) {
   static Node right;
   static Node left;
   static Node sum;
-  right = Node{kind, 0, 0, 0, 1.0, nullptr, nullptr};
-  left = Node{TERM, 1, 0, 0, 1.0, nullptr, nullptr};
-  sum = Node{PLUS, 0, 0, 0, 1.0, &left, &right};
+  right = Node{kind, 1.0, 0, 0, 0, nullptr, nullptr};
+  left = Node{TERM, 1.0, 1, 0, 0, nullptr, nullptr};
+  sum = Node{PLUS, 1.0, 0, 0, 0, &left, &right};
   print_tree(&sum);
 }
 
