@@ -18,7 +18,9 @@ namespace {
 
 TermCell* expand_to_term_list(Node* root, ExpansionChoice choice) {
   ExpansionPath path = TREE_PATH;
-  if (choice == ANY_EXPANSION) path = choose_expansion_path(summarize_tree(root));
+  // Without a product of sums merging cannot pay, so the analysis is skipped.
+  if (choice == ANY_EXPANSION && expression_multiplies_sums)
+    path = choose_expansion_path(summarize_tree(root));
   if (path != TREE_PATH) return merged_term_list(root);
   return build_term_list(normalize(root, 0));
 }

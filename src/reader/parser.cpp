@@ -10,6 +10,7 @@
 #include "reader/tokens.h"
 
 Node* expression_root = nullptr;
+bool expression_multiplies_sums = false;
 
 namespace {
 
@@ -142,6 +143,21 @@ SemanticValue shifted_value(std::int16_t token) {
   return zero;
 }
 
+bool is_sum_below_signs(const Node* node) {
+  while (node->kind == NEGATE) node = node->left;
+  return node->kind == PLUS || node->kind == MINUS;
+}
+
+// Noted while reducing, so that the driver need not walk the whole tree to
+// learn that a product or a power can multiply summands out.
+Node* note_product(Node* product) {
+  const Node* left = product->left;
+  bool multiplies = product->kind == TIMES ? is_sum_below_signs(left) || is_sum_below_signs(product->right)
+                                           : product->right->coef >= 2 && is_sum_below_signs(left);
+  if (multiplies) expression_multiplies_sums = true;
+  return product;
+}
+
 SemanticValue node_value(Node* node) {
   SemanticValue value;
   value.node = node;
@@ -158,11 +174,11 @@ SemanticValue reduce(int rule, const SemanticValue* rhs) {
     // expr: expr '-' expr
     case 3: return node_value(make_node(MINUS, rhs[0].node, rhs[2].node));
     // expr: expr '*' expr
-    case 4: return node_value(make_node(TIMES, rhs[0].node, rhs[2].node));
+    case 4: return node_value(note_product(make_node(TIMES, rhs[0].node, rhs[2].node)));
     // expr: expr '/' expr
     case 5: return node_value(make_node(DIVIDE, rhs[0].node, rhs[2].node));
     // expr: expr '^' constant   (make_node checks the exponent)
-    case 6: return node_value(make_node(POWER, rhs[0].node, rhs[2].node));
+    case 6: return node_value(note_product(make_node(POWER, rhs[0].node, rhs[2].node)));
     // expr: '-' expr
     case 7: return node_value(make_node(NEGATE, rhs[1].node, nullptr));
     // expr: '(' expr ')'   brackets make no node
@@ -208,6 +224,7 @@ std::int16_t fail(const char* message) {
 std::int16_t yyparse() {
   stack_size = 0;
   expression_root = nullptr;
+  expression_multiplies_sums = false;
   std::int16_t lookahead = NO_TOKEN;
   push(0, SemanticValue{});
   for (;;) {

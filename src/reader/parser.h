@@ -10,3 +10,8 @@
 std::int16_t yyparse();
 
 extern Node* expression_root;
+
+// Set when some product or power in the parsed tree has a sum (under any
+// unary minus signs) for an operand: only then can the expansion hold more
+// summands than the tree has leaves.
+extern bool expression_multiplies_sums;

@@ -218,3 +218,33 @@ TEST(Parser, MillionTermSumThenSyntaxError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The driver skips the merging analysis unless a product or power can
+// multiply summands out: a missed case would send a large product down the
+// slow path, so the flag must follow the tree (signs, brackets), not the text.
+TEST(Parser, NotesProductsOfSums) {
+  const struct {
+    const char* input;
+    bool multiplies;
+  } cases[] = {
+      {"x + y*z - 1.", false},
+      {"2*x^2*y^3.", false},
+      {"(x + 1)^1 + (y + 1)^0.", false},  // exponents below 2 multiply nothing out
+      {"x*(1/(y + 1)).", false},          // a quotient is no sum
+      {"(x + 1)*y.", true},
+      {"y*(x - 1).", true},
+      {"-(x + 1)*y.", true},              // the sign binds to the sum
+      {"x*--(y + z).", true},
+      {"(x + 1)^2.", true},
+      {"(((x + 1)*y))^3.", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    ASSERT_EQ(0, parse(c.input).result);
+    EXPECT_EQ(c.multiplies, expression_multiplies_sums);
+  }
+}
+
+}  // namespace
