@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int trapped_exceptions = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
-
 // MXCSR: flags in bits 0-5, masks in bits 7-12. x87: status flags in bits
 // 0-5 of the status word, masks in bits 0-5 of the control word.
 constexpr unsigned kMxcsrFlags = 0x3f;
@@ -56,25 +54,9 @@ void install_float_fault_handler() {
   sigaction(SIGFPE, &action, nullptr);
 }
 
-void enable_float_traps() {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  feenableexcept(trapped_exceptions);
-}
-
 void disable_float_traps() {
   fedisableexcept(trapped_exceptions);
   if (fault_seen) throw RunEnded{3};
-}
-
-std::fenv_t suspend_float_traps() {
-  std::fenv_t saved;
-  std::feholdexcept(&saved);
-  return saved;
-}
-
-void resume_float_traps(const std::fenv_t& saved) {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::fesetenv(&saved);
 }
 
 void reset_float_faults() { fault_seen = 0; }

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int trapped_exceptions = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
-
 void write_error(const char* text) {
   std::size_t length = std::strlen(text);
   while (length > 0) {
@@ -51,20 +49,5 @@ void install_float_fault_handler() {
   sigaction(SIGFPE, &action, nullptr);
 }
 
-void enable_float_traps() {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  feenableexcept(trapped_exceptions);
-}
-
 void disable_float_traps() { fedisableexcept(trapped_exceptions); }
 
-std::fenv_t suspend_float_traps() {
-  std::fenv_t saved;
-  std::feholdexcept(&saved);
-  return saved;
-}
-
-void resume_float_traps(const std::fenv_t& saved) {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::fesetenv(&saved);
-}

@@ -6,6 +6,8 @@
 
 #include <cfenv>
 
+constexpr int trapped_exceptions = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
+
 // Installs the SIGFPE handler; call once before enabling traps.
 void install_float_fault_handler();
 
