@@ -4,5 +4,5 @@
 
 int main() {
   buffer_standard_output();
-  run_program(TREE_EXPANSION_ONLY);
+  run_program(tree_path_only);
 }

@@ -77,28 +77,15 @@ Polynomial evaluate(const Node* root) {
   return std::move(values.back());
 }
 
-struct Entry {
-  std::uint64_t key;
-  double coef;
-};
-
-// The term list's order and pruning: descending keys, no negligible term.
+// The term list's order and pruning over the merged coefficients.
 TermCell* term_list_of(const Polynomial& polynomial) {
-  std::vector<Entry> kept;
-  for (const auto& [key, coef] : polynomial.terms)
-    if (std::fabs(coef) >= prune_threshold) kept.push_back(Entry{key, coef});
-  std::sort(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-  TermCell* list = nullptr;
-  for (const Entry& entry : kept) {
-    Node* term = make_value(entry.coef);
-    term->xexp = static_cast<std::int16_t>(unpacked_exponent(entry.key, 0));
-    term->yexp = static_cast<std::int16_t>(unpacked_exponent(entry.key, 1));
-    term->zexp = static_cast<std::int16_t>(unpacked_exponent(entry.key, 2));
-    TermCell* cell = new_cell(term);
-    cell->next = list;
-    list = cell;
+  std::vector<MergedMonomial> monomials;
+  monomials.reserve(polynomial.terms.size());
+  for (const auto& [key, coef] : polynomial.terms) {
+    auto exponent = [key](int variable) { return static_cast<std::int16_t>(unpacked_exponent(key, variable)); };
+    monomials.push_back(MergedMonomial{monomial_key(exponent(0), exponent(1), exponent(2)), coef});
   }
-  return list;
+  return term_list_of_monomials(monomials);
 }
 
 }  // namespace

@@ -33,6 +33,17 @@
 // - No bound above 2^53 means no overflow, no pow message, no trapped fault;
 //   exponent bounds (max, sum, e times) at most 32767 mean no exponent message;
 //   no quotient means no comment line and no TERM left unexpanded.
+//
+// The streaming path needs no exactness: it forms every coefficient with the
+// operations the tree would use, in the same order (stream_expand.cpp), so it
+// needs only that the order of the operations across summands cannot show.
+// That holds when no operation can overflow, trap or make pow report: the
+// walk keeps G, an integer with S(T) < 2^G (leaves: the binary exponent of
+// |c|; sums: max + 1; products: the sum; a TERM to the power e: e * G; a sum
+// to the power N <= 34: N * max(G, 0) + 32, since every a^i, b^j, their
+// product and C(N, i) < 2^32 times it stay below 2^(N G) * 2^32). With G at
+// most 1000 for every node, a chain of roundings would have to grow a value
+// by 2^23, more than 10^16 operations can do, before it met 2^1024.
 #include "algebra/path_choice.h"
 
 #include <algorithm>
@@ -40,16 +51,27 @@
 #include <new>
 #include <vector>
 
+#include "algebra/monomial.h"
 #include "model/fatal.h"
+#include "output/primitive.h"
+#include "output/term_list.h"
 
 namespace {
 
 constexpr int largest_fraction_bits = 33;
 constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
 constexpr std::uint64_t count_limit = std::uint64_t{1} << 62;
-constexpr int exponent_limit = 32768;          // anything above 32767
-constexpr int fraction_limit = 1024;           // anything above 33
-constexpr int largest_exact_power_of_sum = 34;  // binomial is exact up to 34
+constexpr int exponent_limit = largest_exponent + 1;  // anything above 32767
+constexpr int fraction_limit = 1024;                  // anything above 33
+constexpr int largest_exact_power_of_sum = 34;        // binomial is exact up to 34
+constexpr int largest_magnitude_bits = 1000;
+constexpr int magnitude_bits_limit = 1 << 20;         // saturation, either sign
+
+// The constants above stand on these facts.
+static_assert(1.0 / static_cast<double>(std::uint64_t{1} << largest_fraction_bits) > prune_threshold,
+              "a non-zero multiple of 2^-33 is never negligible");
+static_assert(exponent_limit == 32768, "exponents are signed 16-bit");
+static_assert(largest_exact_power_of_sum == max_order, "C(34, k) fits 32 bits; C(35, 17) does not");
 
 // One parsed node's bounds; see the comment at the top of the file.
 struct Bound {
@@ -57,6 +79,7 @@ struct Bound {
   int fraction_bits;     // F, saturating at fraction_limit
   int exponent[3];       // highest exponent of x, y, z, saturating
   std::uint64_t count;   // summands of the expansion, saturating
+  int magnitude_bits;    // G: every value is below 2^G in magnitude
   bool single;           // the expansion is one TERM, whose exponents are exponent[]
 };
 
@@ -88,21 +111,17 @@ std::uint64_t saturating_shift(std::uint64_t a, int bits, std::uint64_t limit) {
 
 int capped(long long value, int limit) { return value > limit ? limit : static_cast<int>(value); }
 
-// Summands of T^e for an expansion T of n summands: each term of the binomial
-// sum multiplies out to n(a^i) * n(b^(e-i)) summands, which gives the number
-// of ways to pick e of the n summands with repetition, C(e + n - 1, n - 1),
-// whatever the shape of T.
-std::uint64_t power_count(std::uint64_t n, int e) {
-  if (n > term_budget) return count_limit;
-  std::uint64_t top = static_cast<std::uint64_t>(e) + n - 1;
-  std::uint64_t k = std::min<std::uint64_t>(static_cast<std::uint64_t>(e), n - 1);
-  std::uint64_t result = 1;
-  // C(top, i) grows with i up to k <= top / 2, so it may stop at the budget.
-  for (std::uint64_t i = 1; i <= k; ++i) {
-    if (result > term_budget) return count_limit;
-    result = result * (top - k + i) / i;
-  }
-  return result;
+int capped_bits(long long value) {
+  return static_cast<int>(std::max<long long>(-magnitude_bits_limit, std::min<long long>(value, magnitude_bits_limit)));
+}
+
+// The binary exponent of |c| (|c| < 2^G), read without a library call that
+// could raise a flag while the traps are on.
+int literal_magnitude_bits(double value) {
+  if (value == 0.0) return -magnitude_bits_limit;
+  int bits = 0;
+  std::frexp(value, &bits);
+  return bits;
 }
 
 // The fewest fractional bits that make the literal an integer; above 33 when
@@ -126,6 +145,7 @@ Bound leaf_bound(const Node* term) {
   b.exponent[1] = term->yexp;
   b.exponent[2] = term->zexp;
   b.count = 1;
+  b.magnitude_bits = literal_magnitude_bits(term->coef);
   b.single = true;
   return b;
 }
@@ -148,6 +168,7 @@ void add_bound(Bound& l, const Bound& r) {
   l.scaled = saturating_add(left, right, exact_limit);
   for (int v = 0; v < 3; ++v) l.exponent[v] = std::max(l.exponent[v], r.exponent[v]);
   l.count = single ? 1 : saturating_add(l.count, r.count, count_limit);
+  l.magnitude_bits = capped_bits(static_cast<long long>(std::max(l.magnitude_bits, r.magnitude_bits)) + 1);
   l.single = single;
 }
 
@@ -159,12 +180,19 @@ void multiply_bound(Bound& l, const Bound& r) {
     l.exponent[v] = capped(static_cast<long long>(l.exponent[v]) + r.exponent[v], exponent_limit);
   l.single = l.single && r.single;
   l.count = saturating_multiply(l.count, r.count, count_limit);
+  l.magnitude_bits = capped_bits(static_cast<long long>(l.magnitude_bits) + r.magnitude_bits);
 }
 
 // B^e into B. B^0 is 1 whatever B is; B^1 is B; a TERM to a power stays one
 // TERM.
 void raise_bound(Bound& b, int e) {
   if (e == 1) return;
+  if (e == 0)
+    b.magnitude_bits = 1;
+  else if (b.single)
+    b.magnitude_bits = capped_bits(static_cast<long long>(b.magnitude_bits) * e);
+  else
+    b.magnitude_bits = capped_bits(static_cast<long long>(std::max(b.magnitude_bits, 0)) * e + 32);
   b.fraction_bits = capped(static_cast<long long>(b.fraction_bits) * e, fraction_limit);
   b.scaled = saturating_power(b.scaled, e, exact_limit);
   for (int v = 0; v < 3; ++v) b.exponent[v] = capped(static_cast<long long>(b.exponent[v]) * e, exponent_limit);
@@ -172,10 +200,16 @@ void raise_bound(Bound& b, int e) {
   b.count = b.single ? 1 : power_count(b.count, e);
 }
 
+void note_root(TreeSummary& summary, const Bound& b) {
+  summary.term_count = b.count;
+  for (int v = 0; v < 3; ++v) summary.largest_exponent[v] = b.exponent[v];
+}
+
 void note_bound(TreeSummary& summary, const Bound& b) {
   for (int v = 0; v < 3; ++v)
     if (b.exponent[v] >= exponent_limit) summary.exponents_in_range = false;
   if (b.fraction_bits > largest_fraction_bits || b.scaled >= exact_limit) summary.exact = false;
+  if (b.magnitude_bits > largest_magnitude_bits) summary.magnitude_bounded = false;
 }
 
 bool has_right_operand(const Node* node) { return node->kind != NEGATE && node->kind != POWER; }
@@ -233,11 +267,11 @@ struct Visit {
 // node. A leaf operand's bound goes straight onto the bounds stack (left) or
 // is found when its node is combined (right), which keeps that order.
 TreeSummary summarize(const Node* root) {
-  TreeSummary summary{false, false, true, true, 0, 0};
+  TreeSummary summary{false, false, true, true, true, 0, 0, {0, 0, 0}};
   std::vector<Bound> bounds;
   if (is_term(root)) {
     bounds.push_back(operand_bound(summary, root));
-    summary.term_count = bounds.back().count;
+    note_root(summary, bounds.back());
     return summary;
   }
   std::vector<Visit> stack{{root, ENTER}};
@@ -271,11 +305,31 @@ TreeSummary summarize(const Node* root) {
         break;
     }
   }
-  summary.term_count = bounds.back().count;
+  note_root(summary, bounds.back());
   return summary;
 }
 
 }  // namespace
+
+// Summands of T^e for an expansion T of n summands: each term of the binomial
+// sum multiplies out to n(a^i) * n(b^(e-i)) summands, which gives the number
+// of ways to pick e of the n summands with repetition, C(e + n - 1, n - 1),
+// whatever the shape of T.
+std::uint64_t power_count(std::uint64_t n, int e) {
+  // Counts above 2^40 are all too many for any path; C(n + 1, 2) passes it
+  // for n above 2^21, and below that no product here passes 2^62.
+  constexpr std::uint64_t enough = std::uint64_t{1} << 40;
+  if (n > (std::uint64_t{1} << 21)) return count_limit;
+  std::uint64_t top = static_cast<std::uint64_t>(e) + n - 1;
+  std::uint64_t k = std::min<std::uint64_t>(static_cast<std::uint64_t>(e), n - 1);
+  std::uint64_t result = 1;
+  // C(top - k + i, i) grows with i, so it may stop once it is enough.
+  for (std::uint64_t i = 1; i <= k; ++i) {
+    if (result > enough) return count_limit;
+    result = result * (top - k + i) / i;
+  }
+  return result;
+}
 
 TreeSummary summarize_tree(const Node* root) {
   try {
@@ -290,13 +344,28 @@ bool merge_is_exact(const TreeSummary& summary) {
          summary.exact;
 }
 
-ExpansionPath choose_expansion_path(const TreeSummary& summary) {
+bool stream_is_faithful(const TreeSummary& summary) {
+  return !summary.has_quotient && !summary.has_large_power_of_sum && summary.exponents_in_range &&
+         summary.magnitude_bounded;
+}
+
+PathChoice choose_expansion_path(const Node* root, bool multiplies_sums, PathSet allowed) {
+  PathChoice choice{TREE_PATH, TreeSummary{}};
+  // Without a product of sums nothing multiplies summands out: term by term
+  // is linear then, and the analysis walk is skipped.
+  if (allowed == tree_path_only || !multiplies_sums) return choice;
+  const TreeSummary& summary = choice.summary = summarize_tree(root);
+  auto allows = [allowed](ExpansionPath path) { return (allowed & path_bit(path)) != 0; };
   // Merging pays only where products multiply summands; when the expansion
-  // has no more summands than the input has nodes (a plain sum, say), term
-  // by term is linear and faster, and gives the same bytes anyway.
-  if (merge_is_exact(summary))
-    return summary.term_count > summary.node_count ? EXACT_MERGE_PATH : TREE_PATH;
-  if (summary.has_quotient || summary.has_large_power_of_sum || !summary.exponents_in_range)
-    return TREE_PATH;
-  return summary.term_count > term_budget ? BUDGET_MERGE_PATH : TREE_PATH;
+  // has no more summands than the input has nodes, term by term is as fast.
+  if (summary.term_count <= summary.node_count) return choice;
+  if (allows(EXACT_MERGE_PATH) && merge_is_exact(summary))
+    choice.path = EXACT_MERGE_PATH;
+  else if (!stream_is_faithful(summary))
+    choice.path = TREE_PATH;
+  else if (summary.term_count <= stream_limit)
+    choice.path = allows(STREAM_PATH) ? STREAM_PATH : TREE_PATH;
+  else
+    choice.path = allows(BUDGET_MERGE_PATH) ? BUDGET_MERGE_PATH : TREE_PATH;
+  return choice;
 }

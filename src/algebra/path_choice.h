@@ -1,13 +1,15 @@
 // path_choice.h: decides, before the expansion starts, whether the parsed tree
-// is multiplied out term by term or by merging like terms as it goes.
+// is multiplied out term by term, streamed summand by summand, or merged as it
+// goes.
 #pragma once
 
 #include <cstdint>
 
 #include "model/node.h"
 
-// Beyond this many summands the term-by-term expansion needs gigabytes.
-constexpr std::uint64_t term_budget = std::uint64_t{1} << 25;
+// Beyond this many summands streaming them one by one takes more than a few
+// seconds, and the budget path merges as it goes instead.
+constexpr std::uint64_t stream_limit = std::uint64_t{1} << 30;
 
 // Every bound below holds for every value that the term-by-term expansion
 // and the term list would compute anywhere in the tree, not only at its root.
@@ -16,21 +18,45 @@ struct TreeSummary {
   bool has_large_power_of_sum;  // a sum raised to 35 or more
   bool exponents_in_range;      // no exponent can pass 32767
   bool exact;                   // every value is a double computed exactly
+  bool magnitude_bounded;       // every value stays far below the largest double
   std::uint64_t term_count;     // summands of the expanded tree, saturating
   std::uint64_t node_count;     // nodes of the parsed tree
+  int largest_exponent[3];      // of x, y and z in any summand, saturating
 };
 
-enum ExpansionPath {
-  TREE_PATH,          // normalize and build_term_list
+enum ExpansionPath : unsigned {
+  TREE_PATH,          // normalize and build_term_list: the reference
   EXACT_MERGE_PATH,   // merging, proven to give the same bytes
-  BUDGET_MERGE_PATH,  // merging in plain doubles: the tree would not fit
+  STREAM_PATH,        // the tree's summands one by one, the same bytes
+  BUDGET_MERGE_PATH,  // merging in plain doubles: streaming would take too long
 };
 
-// Walks the parsed tree without changing it. Exhausted memory ends the
+// The paths a run may take; the tree path is always among them.
+using PathSet = unsigned;
+constexpr PathSet path_bit(ExpansionPath path) { return 1u << path; }
+constexpr PathSet tree_path_only = path_bit(TREE_PATH);
+constexpr PathSet every_path =
+    path_bit(TREE_PATH) | path_bit(EXACT_MERGE_PATH) | path_bit(STREAM_PATH) | path_bit(BUDGET_MERGE_PATH);
+
+struct PathChoice {
+  ExpansionPath path;
+  TreeSummary summary;  // filled in unless the tree path was settled without it
+};
+
+// The one place that decides. multiplies_sums is the parser's note that some
+// product or power has a sum for an operand: without one no other path pays.
+// Walks the parsed tree without changing it; exhausted memory ends the
 // program with the node allocation message.
+PathChoice choose_expansion_path(const Node* root, bool multiplies_sums, PathSet allowed);
+
 TreeSummary summarize_tree(const Node* root);
 
 // True when merging as it goes is proven to give the term-by-term bytes.
 bool merge_is_exact(const TreeSummary& summary);
 
-ExpansionPath choose_expansion_path(const TreeSummary& summary);
+// True when streaming the summands is proven to give the term-by-term bytes;
+// the budget path is taken only by such input.
+bool stream_is_faithful(const TreeSummary& summary);
+
+// Summands of B^e for a base of n summands (n >= 2, e >= 2), saturating.
+std::uint64_t power_count(std::uint64_t n, int e);

@@ -8,6 +8,7 @@
 #include "algebra/expand.h"
 #include "algebra/merge_expand.h"
 #include "algebra/path_choice.h"
+#include "algebra/stream_expand.h"
 #include "model/float_traps.h"
 #include "model/program_exit.h"
 #include "output/primitive.h"
@@ -16,12 +17,14 @@
 
 namespace {
 
-TermCell* expand_to_term_list(Node* root, ExpansionChoice choice) {
-  ExpansionPath path = TREE_PATH;
-  // Without a product of sums merging cannot pay, so the analysis is skipped.
-  if (choice == ANY_EXPANSION && expression_multiplies_sums)
-    path = choose_expansion_path(summarize_tree(root));
-  if (path != TREE_PATH) return merged_term_list(root);
+TermCell* expand_to_term_list(Node* root, PathSet allowed) {
+  PathChoice choice = choose_expansion_path(root, expression_multiplies_sums, allowed);
+  switch (choice.path) {
+    case EXACT_MERGE_PATH:
+    case BUDGET_MERGE_PATH: return merged_term_list(root);
+    case STREAM_PATH: return streamed_term_list(root, choice.summary);
+    case TREE_PATH: break;
+  }
   return build_term_list(normalize(root, 0));
 }
 
@@ -33,14 +36,14 @@ void buffer_standard_output() {
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
 }
 
-void run_program(ExpansionChoice choice) {
+void run_program(PathSet allowed) {
   if (yyparse() != 0) {
     std::fputs("{ Failed to parse the expression }\n", stdout);
     end_program(1);
   }
   install_float_fault_handler();
   enable_float_traps();
-  TermCell* list = expand_to_term_list(expression_root, choice);
+  TermCell* list = expand_to_term_list(expression_root, allowed);
   expression_root = nullptr;
   disable_float_traps();
   write_primitive(list);

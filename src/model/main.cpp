@@ -4,5 +4,5 @@
 
 int main() {
   buffer_standard_output();
-  run_program(ANY_EXPANSION);
+  run_program(every_path);
 }

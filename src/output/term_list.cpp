@@ -18,13 +18,12 @@ namespace {
 
 const char kCellFailure[] = "Failed to allocate list node\n";
 
-bool is_negligible(const Node* term) { return std::fabs(term->coef) < prune_threshold; }
+bool is_negligible(const Node* term) { return is_negligible_coef(term->coef); }
 
-// Each exponent is offset by 2^15 into 16 unsigned bits, so that comparing keys
-// as unsigned numbers compares (xexp, yexp, zexp) lexicographically as signed.
-std::uint64_t exponent_key(const Node* term) {
-  auto biased = [](std::int16_t e) { return static_cast<std::uint64_t>(static_cast<std::int32_t>(e) + 32768); };
-  return biased(term->xexp) << 32 | biased(term->yexp) << 16 | biased(term->zexp);
+std::uint64_t exponent_key(const Node* term) { return monomial_key(term->xexp, term->yexp, term->zexp); }
+
+std::int16_t key_exponent(std::uint64_t key, int shift) {
+  return static_cast<std::int16_t>(static_cast<std::int32_t>(key >> shift & 0xFFFF) - 32768);
 }
 
 struct KeyedCell {
@@ -109,6 +108,31 @@ TermCell* join_and_prune(MergeState& state) {
 }
 
 }  // namespace
+
+// Each exponent is offset by 2^15 into 16 unsigned bits, so that comparing keys
+// as unsigned numbers compares (xexp, yexp, zexp) lexicographically as signed.
+std::uint64_t monomial_key(std::int16_t xexp, std::int16_t yexp, std::int16_t zexp) {
+  auto biased = [](std::int16_t e) { return static_cast<std::uint64_t>(static_cast<std::int32_t>(e) + 32768); };
+  return biased(xexp) << 32 | biased(yexp) << 16 | biased(zexp);
+}
+
+TermCell* term_list_of_monomials(std::vector<MergedMonomial>& monomials) {
+  std::sort(monomials.begin(), monomials.end(),
+            [](const MergedMonomial& a, const MergedMonomial& b) { return a.key < b.key; });
+  // Built from the smallest key up, each cell in front of the last.
+  TermCell* list = nullptr;
+  for (const MergedMonomial& monomial : monomials) {
+    if (is_negligible_coef(monomial.coef)) continue;
+    Node* term = make_value(monomial.coef);
+    term->xexp = key_exponent(monomial.key, 32);
+    term->yexp = key_exponent(monomial.key, 16);
+    term->zexp = key_exponent(monomial.key, 0);
+    TermCell* cell = new_cell(term);
+    cell->next = list;
+    list = cell;
+  }
+  return list;
+}
 
 TermCell* new_cell(Node* term) {
   void* memory = allocate_record(sizeof(TermCell));

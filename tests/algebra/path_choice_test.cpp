@@ -46,16 +46,25 @@ const char* path_name(ExpansionPath path) {
   switch (path) {
     case TREE_PATH: return "tree";
     case EXACT_MERGE_PATH: return "exact";
+    case STREAM_PATH: return "stream";
     case BUDGET_MERGE_PATH: return "budget";
   }
   return "?";
 }
 
 // What the analysis proves: "exact" when merging gives the term-by-term
-// bytes, otherwise the path the program falls back to.
+// bytes, "stream" when streaming does, otherwise "tree".
 const char* verdict(const TreeSummary& summary) {
   if (merge_is_exact(summary)) return "exact";
-  return path_name(choose_expansion_path(summary));
+  return stream_is_faithful(summary) ? "stream" : "tree";
+}
+
+ExpansionPath path_for(const std::string& input, PathSet allowed) {
+  Node* root = parse_text(input);
+  if (root == nullptr) return TREE_PATH;
+  ExpansionPath path = choose_expansion_path(root, true, allowed).path;
+  free_tree(root);
+  return path;
 }
 
 struct PathCase {
@@ -64,47 +73,89 @@ struct PathCase {
   const char* why;
 };
 
-const std::vector<PathCase> kPathCases = {
-    // rejected: not exact, and small enough for the tree
-    {"0.1*x + 1.", TREE_PATH, "0.1 is no multiple of 2^-f"},
-    {"(x+y+z+1)^34.", TREE_PATH, "4^34 = 2^68 is above 2^53"},
-    {"(x+y+z+1)^27.", TREE_PATH, "4^27 = 2^54"},
-    {"(x+1)^53.", TREE_PATH, "2^53 itself is not below 2^53"},
-    {"2^53*x.", TREE_PATH, "a power of a single term bounded the same way"},
-    {"0.5^34*x + 1.", TREE_PATH, "34 fractional bits: 2^-34 would be pruned as negligible"},
-    {"(0.5*x + 0.25)^17.", TREE_PATH, "fractional bits multiply under a power: 34"},
-    {"x/y + 1.", TREE_PATH, "a quotient"},
-    {"(x+1)*(y/(1+z)).", TREE_PATH, "a quotient inside a product"},
-    {"(x^200)^200.", TREE_PATH, "exponent bound 40000: the tree writes the message"},
-    {"x^32767*x.", TREE_PATH, "exponent bound 32768"},
-    {"((x^200)^200)^0 + 1.", TREE_PATH, "the base of a zeroth power is still expanded"},
-    {"(1E300*x)^0.", TREE_PATH, "a bound under a zeroth power still counts"},
-    {"(x+1)^35.", TREE_PATH, "binomial wraps from 35 on"},
-    {"(x - x + 1)^40.", TREE_PATH, "x - x folds, but the base stays a sum"},
-    {"(x+y+z+1)^2000.", TREE_PATH, "too big for any path, and binomial wraps"},
-    // accepted
-    {"(x+y+z+1)^26.", EXACT_MERGE_PATH, "4^26 = 2^52"},
-    {"(x+1)^34.", EXACT_MERGE_PATH, "2^34, binomial still exact"},
-    {"2^52*x.", EXACT_MERGE_PATH, "2^52"},
-    {"0.5^33*x + 1.", EXACT_MERGE_PATH, "2^-33 > 1e-10"},
-    {"(x*y)^40.", EXACT_MERGE_PATH, "a single term to any power: order message on both paths"},
-    {"(x+x)^40.", EXACT_MERGE_PATH, "x + x folds into one term"},
-    {"(x^2+y^2+z^2-1)*(2*x - 0.5*y + 0.25)^3 - 4.75*(x+y)^2.", EXACT_MERGE_PATH, "dyadic quadric by planes"},
-    {"x^32767*1.", EXACT_MERGE_PATH, "exponent 32767 is allowed"},
-    {"w*x + 1.", EXACT_MERGE_PATH, "an unknown identifier reads as 0"},
-    {planes(20, "1") + ".", EXACT_MERGE_PATH, "20 planes: product of coefficient sums 2.7e14 < 2^53"},
-    {planes(20, "2") + ".", BUDGET_MERGE_PATH, "the same with 2*x: 9.6e15 > 2^53, and 4^20 summands"},
-    // too many summands for the tree, not provably exact
-    {planes(13, "0.1") + ".", BUDGET_MERGE_PATH, "4^13 summands"},
-    {planes(12, "0.1") + ".", TREE_PATH, "4^12 = 2^24 summands fit the budget"},
-    {"(" + planes(13, "0.1") + ")/2.", TREE_PATH, "a quotient stays on the tree whatever its size"},
+struct VerdictCase {
+  std::string input;
+  const char* want;
+  const char* why;
 };
 
-TEST(PathChoice, AcceptsAndRejects) {
+const std::vector<VerdictCase> kVerdictCases = {
+    // not exact, but nothing can overflow: streaming is faithful
+    {"0.1*x + 1.", "stream", "0.1 is no multiple of 2^-f"},
+    {"(x+y+z+1)^34.", "stream", "4^34 = 2^68 is above 2^53"},
+    {"(x+y+z+1)^27.", "stream", "4^27 = 2^54"},
+    {"2^53*x.", "stream", "a power of a single term bounded the same way"},
+    {"0.5^34*x + 1.", "stream", "34 fractional bits: 2^-34 would be pruned as negligible"},
+    {"(0.5*x + 0.25)^17.", "stream", "fractional bits multiply under a power: 34"},
+    {"(1E300*x)^0.", "stream", "1E300 stays below 2^1000"},
+    {"(1E30*x + 1)^30.", "tree", "30 * 100 bits plus the binomial: 3032 bits is too many"},
+    {"(1E9*x + 1)^30.", "stream", "30 * 30 + 32 = 932 bits"},
+    {"1E200*x*1E200*y.", "tree", "the product overflows: the tree traps"},
+    {"(2*x)^5000.", "tree", "pow overflows and reports it"},
+    {"(1E10*x + y)^30.", "tree", "30 * 34 + 32 = 1052 bits might overflow"},
+    {"(1E150*x+1)*(1E150*y+1)*(1E150*z+1)*(x+1E150).", "tree", "a bound of 2^1000 is passed"},
+    // rejected whatever the magnitudes
+    {"(x+1)^53.", "tree", "binomial wraps from 35 on"},
+    {"x/y + 1.", "tree", "a quotient"},
+    {"(x+1)*(y/(1+z)).", "tree", "a quotient inside a product"},
+    {"(x^200)^200.", "tree", "exponent bound 40000: the tree writes the message"},
+    {"x^32767*x.", "tree", "exponent bound 32768"},
+    {"((x^200)^200)^0 + 1.", "tree", "the base of a zeroth power is still expanded"},
+    {"(x+1)^35.", "tree", "binomial wraps from 35 on"},
+    {"(x - x + 1)^40.", "tree", "x - x folds, but the base stays a sum"},
+    {"(x+y+z+1)^2000.", "tree", "too big for any path, and binomial wraps"},
+    // exact
+    {"(x+y+z+1)^26.", "exact", "4^26 = 2^52"},
+    {"(x+1)^34.", "exact", "2^34, binomial still exact"},
+    {"2^52*x.", "exact", "2^52"},
+    {"0.5^33*x + 1.", "exact", "2^-33 > 1e-10"},
+    {"(x*y)^40.", "exact", "a single term to any power: order message on both paths"},
+    {"(x+x)^40.", "exact", "x + x folds into one term"},
+    {"(x^2+y^2+z^2-1)*(2*x - 0.5*y + 0.25)^3 - 4.75*(x+y)^2.", "exact", "dyadic quadric by planes"},
+    {"x^32767*1.", "exact", "exponent 32767 is allowed"},
+    {"w*x + 1.", "exact", "an unknown identifier reads as 0"},
+    {planes(20, "1") + ".", "exact", "20 planes: product of coefficient sums 2.7e14 < 2^53"},
+    {planes(20, "2") + ".", "stream", "the same with 2*x: 9.6e15 > 2^53"},
+    {planes(13, "0.1") + ".", "stream", "decimal planes"},
+    {"(" + planes(13, "0.1") + ")/2.", "tree", "a quotient stays on the tree whatever its size"},
+};
+
+TEST(PathChoice, WhatTheAnalysisProves) {
+  for (const VerdictCase& c : kVerdictCases) {
+    SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
+    EXPECT_STREQ(c.want, verdict(summary_of(c.input)));
+  }
+}
+
+// The path taken, with every path allowed and with some held back.
+const std::vector<PathCase> kPathCases = {
+    {planes(12, "0.1") + ".", STREAM_PATH, "4^12 summands, faithful"},
+    {planes(13, "0.1") + ".", STREAM_PATH, "4^13 summands: well within the stream limit"},
+    {planes(16, "0.1") + ".", BUDGET_MERGE_PATH, "4^16 = 2^32 summands: beyond the stream limit"},
+    {planes(20, "2") + ".", BUDGET_MERGE_PATH, "4^20 summands"},
+    {planes(20, "1") + ".", EXACT_MERGE_PATH, "exact comes first"},
+    {"(" + planes(16, "0.1") + ")/2.", TREE_PATH, "not faithful: the tree, whatever its size"},
+    {"1E200*x*1E200*y*(x+1)*(y+1)." , TREE_PATH, "traps term by term: the tree, which traps"},
+    {"0.1*x + 1.", TREE_PATH, "no more summands than nodes"},
+};
+
+TEST(PathChoice, TakesTheFastestFaithfulPath) {
   for (const PathCase& c : kPathCases) {
     SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
-    EXPECT_STREQ(path_name(c.want), verdict(summary_of(c.input)));
+    EXPECT_STREQ(path_name(c.want), path_name(path_for(c.input, every_path)));
   }
+}
+
+TEST(PathChoice, KeepsToTheAllowedPaths) {
+  const std::string decimal = planes(12, "0.1") + ".";
+  const std::string huge = planes(16, "0.1") + ".";
+  const std::string exact = planes(10, "1") + ".";
+  EXPECT_STREQ("tree", path_name(path_for(decimal, tree_path_only)));
+  EXPECT_STREQ("tree", path_name(path_for(exact, tree_path_only)));
+  EXPECT_STREQ("stream", path_name(path_for(exact, path_bit(TREE_PATH) | path_bit(STREAM_PATH))));
+  // Beyond the stream limit, without the budget path the tree is all that is left.
+  EXPECT_STREQ("tree", path_name(path_for(huge, path_bit(TREE_PATH) | path_bit(STREAM_PATH))));
+  EXPECT_STREQ("stream", path_name(path_for(decimal, path_bit(TREE_PATH) | path_bit(STREAM_PATH))));
 }
 
 // Proven exact, yet merged only where the expansion outgrows the input.
@@ -122,7 +173,7 @@ TEST(PathChoice, MergesOnlyWhereProductsMultiplySummands) {
     SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
     TreeSummary summary = summary_of(c.input);
     ASSERT_TRUE(merge_is_exact(summary));
-    EXPECT_STREQ(path_name(c.want), path_name(choose_expansion_path(summary)));
+    EXPECT_STREQ(path_name(c.want), path_name(path_for(c.input, every_path)));
   }
 }
 
@@ -188,7 +239,7 @@ TEST(PathChoice, TermCountOfLargeInputs) {
     SCOPED_TRACE(c.input.substr(0, 60));
     EXPECT_EQ(c.want, summary_of(c.input).term_count);
   }
-  EXPECT_GT(summary_of("(x+y+z+1)^2000.").term_count, term_budget);
+  EXPECT_GT(summary_of("(x+y+z+1)^2000.").term_count, stream_limit);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// stream_expand.cpp: plan the parsed tree, stream its summands into one
+// accumulator per monomial, and lay the sums out as the term list.
+// Memory running out here ends the program as it would in the tree expansion.
+#include "algebra/stream_expand.h"
+
+#include <new>
+#include <vector>
+
+#include "algebra/stream_plan.h"
+#include "algebra/summand_walk.h"
+#include "model/fatal.h"
+
+namespace {
+
+// Up to 2^20 accumulators (8 MB) are indexed by the exponents directly;
+// wider exponent ranges go through a hash map.
+constexpr std::uint64_t dense_limit = std::uint64_t{1} << 20;
+
+MonomialCode monomial_code(const TreeSummary& summary) {
+  std::uint64_t x = static_cast<std::uint64_t>(summary.largest_exponent[0]) + 1;
+  std::uint64_t y = static_cast<std::uint64_t>(summary.largest_exponent[1]) + 1;
+  std::uint64_t z = static_cast<std::uint64_t>(summary.largest_exponent[2]) + 1;
+  if (x * y * z <= dense_limit) return MonomialCode{y * z, z, true, x * y * z};
+  return MonomialCode{std::uint64_t{1} << 32, std::uint64_t{1} << 16, false, 0};
+}
+
+MergedMonomial merged(const MonomialCode& code, std::uint64_t c, double coef) {
+  auto x = static_cast<std::int16_t>(c / code.x_scale);
+  auto y = static_cast<std::int16_t>(c % code.x_scale / code.y_scale);
+  auto z = static_cast<std::int16_t>(c % code.y_scale);
+  return MergedMonomial{monomial_key(x, y, z), coef};
+}
+
+TermCell* term_list_of(const SummandSink& sink, const MonomialCode& code) {
+  std::vector<MergedMonomial> monomials;
+  if (sink.dense) {
+    for (std::uint64_t c = 0; c < sink.accumulators.size(); ++c)
+      if (!is_negligible_coef(sink.accumulators[c])) monomials.push_back(merged(code, c, sink.accumulators[c]));
+  } else {
+    for (const auto& [c, coef] : sink.sparse) monomials.push_back(merged(code, c, coef));
+  }
+  return term_list_of_monomials(monomials);
+}
+
+}  // namespace
+
+TermCell* streamed_term_list(Node* root, const TreeSummary& summary) {
+  try {
+    Plan plan;
+    plan.code = monomial_code(summary);
+    build_plan(root, plan);
+    free_tree(root);
+    SummandSink sink{false, plan.code.dense, {}, {}};
+    if (sink.dense) sink.accumulators.assign(plan.code.size, 0.0);
+    stream_summands(plan, sink);
+    return term_list_of(sink, plan.code);
+  } catch (const std::bad_alloc&) {
+    fatal("Failed to allocate a node\n");
+  }
+}

@@ -1,0 +1,13 @@
+// stream_expand.h: the expansion that streams the term-by-term summands
+// straight into the term list's merge, for trees that path_choice sends down
+// the streaming path.
+#pragma once
+
+#include "algebra/path_choice.h"
+#include "model/node.h"
+#include "output/term_list.h"
+
+// Takes over the parsed tree (one that stream_is_faithful accepts, with its
+// summary) and returns the list that build_term_list(normalize(root, 0))
+// gives, bit for bit, in memory that does not grow with the summands.
+TermCell* streamed_term_list(Node* root, const TreeSummary& summary);

@@ -1,0 +1,207 @@
+// stream_plan.cpp: one post-order walk over the parsed tree (explicit stack)
+// that folds single TERMs, notes counts and materializes small operands.
+// A single TERM's coefficient is formed as the tree forms it: a fold adds
+// left + right, a product multiplies left * right, a power goes through
+// power_of_coefficient; the sign of a reference is applied last, which is
+// exact (see summand_walk.cpp).
+#include "algebra/stream_plan.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "algebra/monomial.h"
+#include "algebra/path_choice.h"
+
+namespace {
+
+struct Frame {
+  const Node* node;
+  bool operand;  // an operand of a product or the base of a power
+  int step;      // operands already done
+};
+
+std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~std::uint64_t{0} : a + b; }
+
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+  if (a != 0 && b > ~std::uint64_t{0} / a) return ~std::uint64_t{0};
+  return a * b;
+}
+
+PlanRef add_node(Plan& plan, const PlanNode& node) {
+  plan.nodes.push_back(node);
+  return PlanRef{static_cast<std::uint32_t>(plan.nodes.size() - 1), false};
+}
+
+PlanRef summand(Plan& plan, double coef, std::uint64_t code) {
+  PlanNode node{};
+  node.kind = PLAN_SUMMAND;
+  node.coef = coef;
+  node.code = code;
+  node.count = 1;
+  return add_node(plan, node);
+}
+
+bool is_summand(const Plan& plan, PlanRef ref) { return plan.nodes[ref.index].kind == PLAN_SUMMAND; }
+
+double signed_coef(const Plan& plan, PlanRef ref) {
+  double coef = plan.nodes[ref.index].coef;
+  return ref.negated ? -coef : coef;
+}
+
+std::uint64_t code_of(const MonomialCode& code, const Node* term) {
+  return static_cast<std::uint64_t>(term->xexp) * code.x_scale +
+         static_cast<std::uint64_t>(term->yexp) * code.y_scale + static_cast<std::uint64_t>(term->zexp);
+}
+
+// PLUS(L, R) of two TERMs with equal exponents folds: L.coef + R.coef.
+PlanRef sum_of(Plan& plan, PlanRef left, PlanRef right) {
+  if (is_summand(plan, left) && is_summand(plan, right) &&
+      plan.nodes[left.index].code == plan.nodes[right.index].code)
+    return summand(plan, signed_coef(plan, left) + signed_coef(plan, right), plan.nodes[left.index].code);
+  PlanNode node{};
+  node.kind = PLAN_SUM;
+  node.left = left;
+  node.right = right;
+  node.count = saturating_sum(plan.nodes[left.index].count, plan.nodes[right.index].count);
+  return add_node(plan, node);
+}
+
+PlanRef product_of(Plan& plan, PlanRef left, PlanRef right) {
+  if (is_summand(plan, left) && is_summand(plan, right))
+    return summand(plan, signed_coef(plan, left) * signed_coef(plan, right),
+                   plan.nodes[left.index].code + plan.nodes[right.index].code);
+  PlanNode node{};
+  node.kind = PLAN_PRODUCT;
+  node.left = left;
+  node.right = right;
+  node.count = saturating_product(plan.nodes[left.index].count, plan.nodes[right.index].count);
+  return add_node(plan, node);
+}
+
+// Releases the expansions under a node that has just been materialized.
+void release_below(Plan& plan, std::uint32_t index) {
+  std::vector<std::uint32_t> pending{index};
+  while (!pending.empty()) {
+    PlanNode& node = plan.nodes[pending.back()];
+    pending.pop_back();
+    switch (node.kind) {
+      case PLAN_EXPANDED:
+      case PLAN_POWER:
+        plan.expansions[node.expansion] = Expansion{};
+        break;
+      case PLAN_SUM:
+      case PLAN_PRODUCT:
+        pending.push_back(node.left.index);
+        pending.push_back(node.right.index);
+        break;
+      case PLAN_SUMMAND: break;
+    }
+  }
+}
+
+void materialize(Plan& plan, std::uint32_t index) {
+  Expansion expansion = materialize_plan_node(plan, index);
+  PlanNode& node = plan.nodes[index];
+  if (node.kind == PLAN_POWER) {
+    plan.expansions[node.expansion] = Expansion{};
+  } else {
+    release_below(plan, node.left.index);
+    release_below(plan, node.right.index);
+  }
+  plan.expansions.push_back(std::move(expansion));
+  node.kind = PLAN_EXPANDED;
+  node.expansion = static_cast<std::uint32_t>(plan.expansions.size() - 1);
+}
+
+// B^e for e >= 2: a TERM through pow; a sum through its binomial series,
+// over the base materialized with its sign, as the tree expands it.
+PlanRef power_of(Plan& plan, PlanRef base, int e) {
+  if (is_summand(plan, base))
+    return summand(plan, power_of_coefficient(signed_coef(plan, base), e),
+                   plan.nodes[base.index].code * static_cast<std::uint64_t>(e));
+  if (plan.nodes[base.index].kind != PLAN_EXPANDED) materialize(plan, base.index);
+  std::uint32_t expansion = plan.nodes[base.index].expansion;
+  if (base.negated)
+    for (double& coef : plan.expansions[expansion].coefs) coef = -coef;
+  PlanNode node{};
+  node.kind = PLAN_POWER;
+  node.exponent = e;
+  node.expansion = expansion;
+  node.count = power_count(plan.nodes[base.index].count, e);
+  return add_node(plan, node);
+}
+
+// Operands small enough are materialized once, so that products and powers
+// walk flat arrays.
+PlanRef finish(Plan& plan, PlanRef ref, bool operand) {
+  const PlanNode& node = plan.nodes[ref.index];
+  bool lazy = node.kind == PLAN_SUM || node.kind == PLAN_PRODUCT || node.kind == PLAN_POWER;
+  if (operand && lazy && node.count <= materialize_limit) materialize(plan, ref.index);
+  return ref;
+}
+
+bool has_two_operands(const Node* node) { return node->kind != NEGATE && node->kind != POWER; }
+
+}  // namespace
+
+void build_plan(const Node* root, Plan& plan) {
+  std::vector<Frame> stack{Frame{root, false, 0}};
+  std::vector<PlanRef> values;
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const Node* node = frame.node;
+    if (node->kind == TERM) {
+      stack.pop_back();
+      values.push_back(summand(plan, node->coef, code_of(plan.code, node)));
+      continue;
+    }
+    if (node->kind == POWER && static_cast<int>(node->right->coef) == 0) {
+      // B^0 is 1 whatever B is; the tree expands B first, which can change
+      // nothing here: its bounds were checked with the rest.
+      stack.pop_back();
+      values.push_back(summand(plan, 1.0, 0));
+      continue;
+    }
+    int operands = has_two_operands(node) ? 2 : 1;
+    if (frame.step < operands) {
+      // A sign or a first power passes the parent's need on to the operand.
+      bool passes_on = node->kind == NEGATE || (node->kind == POWER && node->right->coef == 1.0);
+      bool operand = node->kind == TIMES || (node->kind == POWER && !passes_on) || (passes_on && frame.operand);
+      const Node* next = frame.step == 0 ? node->left : node->right;
+      ++frame.step;
+      stack.push_back(Frame{next, operand, 0});
+      continue;
+    }
+    bool operand = frame.operand;
+    stack.pop_back();
+    PlanRef right{};
+    if (operands == 2) {
+      right = values.back();
+      values.pop_back();
+    }
+    PlanRef left = values.back();
+    values.pop_back();
+    switch (node->kind) {
+      case PLUS: values.push_back(finish(plan, sum_of(plan, left, right), operand)); break;
+      case MINUS:
+        right.negated = !right.negated;
+        values.push_back(finish(plan, sum_of(plan, left, right), operand));
+        break;
+      case TIMES: values.push_back(finish(plan, product_of(plan, left, right), operand)); break;
+      case NEGATE:
+        left.negated = !left.negated;
+        values.push_back(left);
+        break;
+      case POWER: {
+        int e = static_cast<int>(node->right->coef);
+        values.push_back(e == 1 ? left : finish(plan, power_of(plan, left, e), operand));
+        break;
+      }
+      default:
+        // Quotients never stream (path_choice).
+        values.push_back(left);
+        break;
+    }
+  }
+  plan.root = values.back();
+}

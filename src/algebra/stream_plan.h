@@ -1,0 +1,50 @@
+// stream_plan.h: the parsed tree as the streaming walk reads it. Each node
+// stands for its expansion with the sign flag 0; a reference adds the sign.
+// Single TERMs are folded to their value here, with the operations the
+// term-by-term expansion uses, and small operands of products and powers
+// are materialized once, bottom-up.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "algebra/summand_walk.h"
+#include "model/node.h"
+
+enum PlanKind : std::uint8_t {
+  PLAN_SUMMAND,   // one TERM: coef * the monomial of code
+  PLAN_SUM,       // PLUS(E(left), E(right)), not folded
+  PLAN_PRODUCT,   // E(left) * E(right), multiplied out
+  PLAN_POWER,     // E(base)^exponent of a sum, 2 <= exponent <= 34
+  PLAN_EXPANDED,  // materialized: expansions[expansion]
+};
+
+struct PlanRef {
+  std::uint32_t index;
+  bool negated;  // the expansion with the sign flag 1: every TERM negated
+};
+
+struct PlanNode {
+  PlanKind kind;
+  PlanRef left;            // SUM, PRODUCT
+  PlanRef right;           // SUM, PRODUCT
+  int exponent;            // POWER
+  double coef;             // SUMMAND
+  std::uint64_t code;      // SUMMAND
+  std::uint64_t count;     // summands, saturating
+  std::uint32_t expansion; // EXPANDED; POWER: its base, signed
+};
+
+struct Plan {
+  std::vector<PlanNode> nodes;
+  std::deque<Expansion> expansions;  // a deque: views hold pointers into it
+  PlanRef root;
+  MonomialCode code;
+};
+
+// Operands of at most this many summands are materialized.
+constexpr std::uint64_t materialize_limit = std::uint64_t{1} << 18;
+
+// The tree must be one that stream_is_faithful accepts; it is not changed.
+void build_plan(const Node* root, Plan& plan);

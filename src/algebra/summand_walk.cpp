@@ -1,0 +1,442 @@
+// summand_walk.cpp: splits views of the expanded tree on an explicit stack.
+// The split rules are the expansion's own (expand.cpp, product.cpp,
+// power.cpp), applied to views instead of nodes:
+//   PLUS(a, b) as parsed               ->  E(a), E(b)
+//   T * (a + b)                        ->  T*a, T*b
+//   (a + b) * T                        ->  a*T, b*T
+//   (a + b) * (c + d)                  ->  a*c, (a*d, (b*c, b*d))
+//   (a + b)^N                          ->  t_N, (t_N-1, ... t_0),
+//                                          t_i = C(N, i) * (a^i * b^(N-i))
+// A view's coefficient is formed as the tree forms it: the same products of
+// the same operands, left before right, pow through power_of_coefficient.
+// Signs are carried as a flag and applied last: negation is exact and
+// commutes with products and sums bit for bit, but for the sign of a zero,
+// which no output shows (a zero is negligible, and x + 0 is x for either
+// zero). Views live in an arena that the walk cuts back as it pops, so
+// memory follows the depth of the expanded tree, never its summands.
+// Splitting a product recurses into its operands, which are products of
+// at least two summands each, so the depth stays below log2 of the count.
+#include "algebra/summand_walk.h"
+
+#include <cstddef>
+#include <memory>
+
+#include "algebra/binomial.h"
+#include "algebra/monomial.h"
+#include "algebra/path_choice.h"
+#include "algebra/stream_plan.h"
+
+namespace {
+
+enum ViewKind : std::uint8_t {
+  SUMMAND_VIEW,  // one TERM: coef, code
+  RANGE_VIEW,    // node ref of expansion, each summand times the chain
+  SUM_VIEW,      // plan node (PLAN_SUM) plan_node
+  PRODUCT_VIEW,  // a * b
+  REST3_VIEW,    // (a*d, (b*c, b*d)) of (a + b) * (c + d)
+  REST2_VIEW,    // (b*c, b*d)
+  SERIES_VIEW,   // t_index, (t_index-1, ... t_0) of node ref to the exponent
+};
+
+struct View {
+  ViewKind kind;
+  bool negated;
+  std::int32_t ref;
+  std::int32_t chain;  // RANGE: the outermost constant, -1 for none
+  int exponent;        // SERIES
+  int index;           // SERIES
+  std::uint32_t a, b, c, d;
+  std::uint32_t plan_node;
+  const Expansion* expansion;
+  double coef;
+  std::uint64_t code;  // SUMMAND; RANGE: added to every summand's code
+};
+
+// A constant that a range's summands are multiplied by, innermost first.
+struct ChainLink {
+  std::int32_t previous;
+  double coef;
+};
+
+struct Mark {
+  std::size_t views;
+  std::size_t chains;
+  std::size_t locals;
+};
+
+struct Walk {
+  const Plan& plan;
+  bool may_materialize;  // only the outermost walk materializes powers
+  std::vector<View> views;
+  std::vector<ChainLink> chains;
+  std::vector<std::unique_ptr<Expansion>> locals;  // materialized powers
+
+  Mark mark() const { return Mark{views.size(), chains.size(), locals.size()}; }
+  void cut_back(const Mark& m) {
+    views.resize(m.views);
+    chains.resize(m.chains);
+    locals.resize(m.locals);
+  }
+};
+
+std::uint32_t add_view(Walk& w, const View& view) {
+  w.views.push_back(view);
+  return static_cast<std::uint32_t>(w.views.size() - 1);
+}
+
+View blank_view(ViewKind kind, bool negated) {
+  View v{};
+  v.kind = kind;
+  v.negated = negated;
+  v.chain = -1;
+  return v;
+}
+
+std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code) {
+  View v = blank_view(SUMMAND_VIEW, false);
+  v.coef = coef;
+  v.code = code;
+  return add_view(w, v);
+}
+
+// The chain's constants, innermost first.
+int chain_constants(const Walk& w, std::int32_t chain, double* out, int room) {
+  int count = 0;
+  for (std::int32_t link = chain; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous) ++count;
+  if (count > room) return -1;
+  int i = count;
+  for (std::int32_t link = chain; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous)
+    out[--i] = w.chains[static_cast<std::size_t>(link)].coef;
+  return count;
+}
+
+double chained_value(const Walk& w, std::int32_t chain, double value) {
+  // A chain is as long as the products nest around the range, at most 30
+  // deep for a count below 2^30; the fallback walk covers any length.
+  double constants[64];
+  int count = chain_constants(w, chain, constants, 64);
+  if (count >= 0) {
+    for (int i = 0; i < count; ++i) value = value * constants[i];
+    return value;
+  }
+  std::vector<double> all;
+  for (std::int32_t link = chain; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous)
+    all.push_back(w.chains[static_cast<std::size_t>(link)].coef);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) value = value * *it;
+  return value;
+}
+
+std::uint32_t range_view(Walk& w, const Expansion* expansion, std::int32_t ref, std::int32_t chain,
+                         std::uint64_t code, bool negated) {
+  if (is_summand_ref(ref)) {
+    std::size_t i = static_cast<std::size_t>(~ref);
+    double value = chained_value(w, chain, expansion->coefs[i]);
+    return summand_view(w, negated ? -value : value, expansion->codes[i] + code);
+  }
+  View v = blank_view(RANGE_VIEW, negated);
+  v.expansion = expansion;
+  v.ref = ref;
+  v.chain = chain;
+  v.code = code;
+  return add_view(w, v);
+}
+
+std::uint32_t plan_view(Walk& w, PlanRef ref);
+
+// L * R: a TERM times a TERM is one TERM; a TERM times a range scales it.
+std::uint32_t product_view(Walk& w, std::uint32_t a, std::uint32_t b, bool negated) {
+  const View left = w.views[a];
+  const View right = w.views[b];
+  if (left.kind == SUMMAND_VIEW && right.kind == SUMMAND_VIEW) {
+    double value = left.coef * right.coef;
+    return summand_view(w, negated ? -value : value, left.code + right.code);
+  }
+  if (left.kind == SUMMAND_VIEW || right.kind == SUMMAND_VIEW) {
+    const View& constant = left.kind == SUMMAND_VIEW ? left : right;
+    const View& other = left.kind == SUMMAND_VIEW ? right : left;
+    if (other.kind == RANGE_VIEW) {
+      w.chains.push_back(ChainLink{other.chain, constant.coef});
+      auto chain = static_cast<std::int32_t>(w.chains.size() - 1);
+      return range_view(w, other.expansion, other.ref, chain, other.code + constant.code,
+                        negated != other.negated);
+    }
+  }
+  View v = blank_view(PRODUCT_VIEW, negated);
+  v.a = a;
+  v.b = b;
+  return add_view(w, v);
+}
+
+std::uint32_t series_view(Walk& w, const Expansion* base, std::int32_t ref, int exponent, int index,
+                          bool negated);
+void collect_expansion(Walk& w, std::uint32_t root, Expansion& out);
+
+// B^e of a node of a materialized base, as the tree expands POWER(B, e).
+std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e) {
+  if (e == 0) return summand_view(w, 1.0, 0);
+  if (e == 1) return range_view(w, base, ref, -1, 0, false);
+  if (is_summand_ref(ref)) {
+    std::size_t i = static_cast<std::size_t>(~ref);
+    return summand_view(w, power_of_coefficient(base->coefs[i], e),
+                        base->codes[i] * static_cast<std::uint64_t>(e));
+  }
+  const ShapeNode& node = base->shape[static_cast<std::size_t>(ref)];
+  std::uint64_t summands = node.end - node.first;
+  if (w.may_materialize && power_count(summands, e) <= materialize_limit) {
+    // Formed once here; the walk inside materializes nothing itself.
+    Walk inner{w.plan, false, {}, {}, {}};
+    std::uint32_t root = series_view(inner, base, ref, e, e, false);
+    auto expansion = std::make_unique<Expansion>();
+    collect_expansion(inner, root, *expansion);
+    w.locals.push_back(std::move(expansion));
+    const Expansion* made = w.locals.back().get();
+    return range_view(w, made, made->root, -1, 0, false);
+  }
+  return series_view(w, base, ref, e, e, false);
+}
+
+// t_i = C(N, i) * (a^i * b^(N-i)): the inner product first, then C times it.
+std::uint32_t series_term(Walk& w, const Expansion* base, std::int32_t ref, int n, int i, bool negated) {
+  const ShapeNode node = base->shape[static_cast<std::size_t>(ref)];
+  double c = static_cast<double>(binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(i)));
+  std::uint32_t constant = summand_view(w, c, 0);
+  std::uint32_t u = power_view(w, base, node.left, i);
+  std::uint32_t v = power_view(w, base, node.right, n - i);
+  return product_view(w, constant, product_view(w, u, v, false), negated);
+}
+
+std::uint32_t series_view(Walk& w, const Expansion* base, std::int32_t ref, int exponent, int index,
+                          bool negated) {
+  if (index == 0) return series_term(w, base, ref, exponent, 0, negated);
+  View v = blank_view(SERIES_VIEW, negated);
+  v.expansion = base;
+  v.ref = ref;
+  v.exponent = exponent;
+  v.index = index;
+  return add_view(w, v);
+}
+
+std::uint32_t plan_view(Walk& w, PlanRef ref) {
+  const PlanNode& node = w.plan.nodes[ref.index];
+  switch (node.kind) {
+    case PLAN_SUMMAND: return summand_view(w, ref.negated ? -node.coef : node.coef, node.code);
+    case PLAN_EXPANDED: {
+      const Expansion* expansion = &w.plan.expansions[node.expansion];
+      return range_view(w, expansion, expansion->root, -1, 0, ref.negated);
+    }
+    case PLAN_SUM: {
+      View v = blank_view(SUM_VIEW, ref.negated);
+      v.plan_node = ref.index;
+      return add_view(w, v);
+    }
+    case PLAN_PRODUCT: {
+      std::uint32_t a = plan_view(w, node.left);
+      std::uint32_t b = plan_view(w, node.right);
+      return product_view(w, a, b, ref.negated);
+    }
+    case PLAN_POWER: {
+      const Expansion* base = &w.plan.expansions[node.expansion];
+      return series_view(w, base, base->root, node.exponent, node.exponent, ref.negated);
+    }
+  }
+  return summand_view(w, 0.0, 0);
+}
+
+PlanRef signed_ref(PlanRef ref, bool negated) { return PlanRef{ref.index, ref.negated != negated}; }
+
+struct Halves {
+  std::uint32_t first;
+  std::uint32_t second;
+};
+
+// The two operands of a view that is a PLUS, left first.
+Halves split(Walk& w, std::uint32_t index) {
+  const View v = w.views[index];
+  switch (v.kind) {
+    case RANGE_VIEW: {
+      const ShapeNode& node = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+      std::int32_t left = node.left;
+      std::int32_t right = node.right;
+      std::uint32_t first = range_view(w, v.expansion, left, v.chain, v.code, v.negated);
+      return Halves{first, range_view(w, v.expansion, right, v.chain, v.code, v.negated)};
+    }
+    case SUM_VIEW: {
+      const PlanNode& node = w.plan.nodes[v.plan_node];
+      PlanRef left = signed_ref(node.left, v.negated);
+      PlanRef right = signed_ref(node.right, v.negated);
+      std::uint32_t first = plan_view(w, left);
+      return Halves{first, plan_view(w, right)};
+    }
+    case PRODUCT_VIEW: {
+      if (w.views[v.a].kind == SUMMAND_VIEW) {
+        Halves r = split(w, v.b);
+        std::uint32_t first = product_view(w, v.a, r.first, v.negated);
+        return Halves{first, product_view(w, v.a, r.second, v.negated)};
+      }
+      if (w.views[v.b].kind == SUMMAND_VIEW) {
+        Halves l = split(w, v.a);
+        std::uint32_t first = product_view(w, l.first, v.b, v.negated);
+        return Halves{first, product_view(w, l.second, v.b, v.negated)};
+      }
+      Halves l = split(w, v.a);
+      Halves r = split(w, v.b);
+      std::uint32_t first = product_view(w, l.first, r.first, v.negated);
+      View rest = blank_view(REST3_VIEW, v.negated);
+      rest.a = l.first;
+      rest.b = l.second;
+      rest.c = r.first;
+      rest.d = r.second;
+      return Halves{first, add_view(w, rest)};
+    }
+    case REST3_VIEW: {
+      std::uint32_t first = product_view(w, v.a, v.d, v.negated);
+      View rest = blank_view(REST2_VIEW, v.negated);
+      rest.b = v.b;
+      rest.c = v.c;
+      rest.d = v.d;
+      return Halves{first, add_view(w, rest)};
+    }
+    case REST2_VIEW: {
+      std::uint32_t first = product_view(w, v.b, v.c, v.negated);
+      return Halves{first, product_view(w, v.b, v.d, v.negated)};
+    }
+    case SERIES_VIEW: {
+      std::uint32_t first = series_term(w, v.expansion, v.ref, v.exponent, v.index, v.negated);
+      return Halves{first, series_view(w, v.expansion, v.ref, v.exponent, v.index - 1, v.negated)};
+    }
+    case SUMMAND_VIEW: break;
+  }
+  return Halves{index, index};
+}
+
+struct Pending {
+  std::uint32_t view;
+  Mark mark;
+  std::int32_t parent;  // materializing: the node whose link receives it
+  bool right;
+};
+
+// A range's summands, right to left, times its chain.
+void stream_range(const Walk& w, const View& v, SummandSink& sink) {
+  const ShapeNode& node = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+  const double* coefs = v.expansion->coefs.data();
+  const std::uint64_t* codes = v.expansion->codes.data();
+  double constants[64];
+  int count = chain_constants(w, v.chain, constants, 64);
+  for (std::uint32_t i = node.end; i-- > node.first;) {
+    double value = count >= 0 ? coefs[i] : chained_value(w, v.chain, coefs[i]);
+    for (int k = 0; k < count; ++k) value = value * constants[k];
+    sink.take(v.negated ? -value : value, codes[i] + v.code);
+  }
+}
+
+// Appends a range's nodes and summands to out; returns its new reference.
+std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
+  const Expansion& source = *v.expansion;
+  const ShapeNode& top = source.shape[static_cast<std::size_t>(v.ref)];
+  auto node_base = static_cast<std::int32_t>(out.shape.size());
+  auto summand_base = static_cast<std::int32_t>(out.coefs.size());
+  auto first = static_cast<std::int32_t>(top.first);
+  for (std::uint32_t i = top.first; i < top.end; ++i) {
+    double value = chained_value(w, v.chain, source.coefs[i]);
+    out.coefs.push_back(v.negated ? -value : value);
+    out.codes.push_back(source.codes[i] + v.code);
+  }
+  auto moved = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? ~(~ref - first + summand_base) : ref - v.ref + node_base;
+  };
+  std::size_t nodes = top.end - top.first - 1;
+  for (std::size_t k = 0; k < nodes; ++k) {
+    const ShapeNode& node = source.shape[static_cast<std::size_t>(v.ref) + k];
+    out.shape.push_back(ShapeNode{moved(node.left), moved(node.right), 0, 0});
+  }
+  return node_base;
+}
+
+void link(Expansion& out, const Pending& item, std::int32_t ref) {
+  if (item.parent < 0)
+    out.root = ref;
+  else if (item.right)
+    out.shape[static_cast<std::size_t>(item.parent)].right = ref;
+  else
+    out.shape[static_cast<std::size_t>(item.parent)].left = ref;
+}
+
+// Later nodes lie below earlier ones, so one backward pass finds each range.
+void find_ranges(Expansion& out) {
+  auto first_of = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) : out.shape[static_cast<std::size_t>(ref)].first;
+  };
+  auto end_of = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) + 1 : out.shape[static_cast<std::size_t>(ref)].end;
+  };
+  for (std::size_t k = out.shape.size(); k-- > 0;) {
+    out.shape[k].first = first_of(out.shape[k].left);
+    out.shape[k].end = end_of(out.shape[k].right);
+  }
+}
+
+// Left to right in preorder, each node before its operands.
+void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
+  out.root = ~0;
+  std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
+  while (!stack.empty()) {
+    Pending item = stack.back();
+    stack.pop_back();
+    w.cut_back(item.mark);
+    const View v = w.views[item.view];
+    if (v.kind == SUMMAND_VIEW) {
+      out.coefs.push_back(v.coef);
+      out.codes.push_back(v.code);
+      link(out, item, ~static_cast<std::int32_t>(out.coefs.size() - 1));
+      continue;
+    }
+    if (v.kind == RANGE_VIEW) {
+      link(out, item, copy_range(w, v, out));
+      continue;
+    }
+    auto node = static_cast<std::int32_t>(out.shape.size());
+    out.shape.push_back(ShapeNode{0, 0, 0, 0});
+    link(out, item, node);
+    Halves halves = split(w, item.view);
+    Mark after = w.mark();
+    stack.push_back(Pending{halves.second, after, node, true});
+    stack.push_back(Pending{halves.first, after, node, false});
+  }
+  find_ranges(out);
+}
+
+}  // namespace
+
+void stream_summands(const Plan& plan, SummandSink& sink) {
+  Walk w{plan, true, {}, {}, {}};
+  std::uint32_t root = plan_view(w, plan.root);
+  std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
+  while (!stack.empty()) {
+    Pending item = stack.back();
+    stack.pop_back();
+    w.cut_back(item.mark);
+    const View v = w.views[item.view];
+    if (v.kind == SUMMAND_VIEW) {
+      sink.take(v.coef, v.code);
+      continue;
+    }
+    if (v.kind == RANGE_VIEW) {
+      stream_range(w, v, sink);
+      continue;
+    }
+    // The right operand on top: the term list meets the last summand first.
+    Halves halves = split(w, item.view);
+    Mark after = w.mark();
+    stack.push_back(Pending{halves.first, after, -1, false});
+    stack.push_back(Pending{halves.second, after, -1, false});
+  }
+}
+
+Expansion materialize_plan_node(const Plan& plan, std::uint32_t index) {
+  Walk w{plan, false, {}, {}, {}};
+  std::uint32_t root = plan_view(w, PlanRef{index, false});
+  Expansion out;
+  collect_expansion(w, root, out);
+  return out;
+}

@@ -1,0 +1,68 @@
+// summand_walk.h: the summands of an expanded tree, met in the term list's
+// order without building the tree: a walk over lazy views of it.
+// A view is one node of the expanded tree: a single TERM (a summand) or a
+// PLUS whose two operands are views made when it is split.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "output/term_list.h"
+
+// Exponents coded as x * x_scale + y * y_scale + z, with scales wide enough
+// that no digit carries into the next: codes add as exponents do.
+struct MonomialCode {
+  std::uint64_t x_scale;
+  std::uint64_t y_scale;
+  bool dense;          // codes index an array of `size` accumulators
+  std::uint64_t size;
+};
+
+// A materialized expansion: its summands in order and its PLUS nodes over
+// them. A reference is a node index (0 or more) or ~i for summand i. Nodes
+// are in preorder, so the nodes under a node follow it contiguously, as do
+// its summands.
+struct ShapeNode {
+  std::int32_t left;
+  std::int32_t right;
+  std::uint32_t first;  // summands [first, end) lie under the node
+  std::uint32_t end;
+};
+
+struct Expansion {
+  std::vector<double> coefs;
+  std::vector<std::uint64_t> codes;
+  std::vector<ShapeNode> shape;
+  std::int32_t root;
+};
+
+inline bool is_summand_ref(std::int32_t ref) { return ref < 0; }
+
+// What the walk needs of the parsed tree: stream_plan.h builds it.
+struct Plan;
+
+// Where streamed summands go: the term list's merge, one accumulator per
+// monomial. Only the first summand escapes the negligible test.
+struct SummandSink {
+  bool started;
+  bool dense;
+  std::vector<double> accumulators;                  // dense codes
+  std::unordered_map<std::uint64_t, double> sparse;  // any other codes
+
+  void take(double coef, std::uint64_t code) {
+    if (started && is_negligible_coef(coef)) return;
+    started = true;
+    double& sum = dense ? accumulators[code] : sparse[code];
+    sum = coef + sum;  // as the term list adds: the new term, then the cell's
+  }
+};
+
+// The root's summands from right to left, the order the term list takes them.
+void stream_summands(const Plan& plan, SummandSink& sink);
+
+// The expansion of plan node `index` (without the sign of any reference to
+// it), summands left to right.
+Expansion materialize_plan_node(const Plan& plan, std::uint32_t index);
