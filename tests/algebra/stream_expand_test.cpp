@@ -1,0 +1,134 @@
+// stream_expand_test.cpp: the streaming expansion against the term-by-term
+// one, in process: wherever the analysis lets it stream, both term lists
+// must hold the same cells with bit-identical coefficients.
+#include "algebra/stream_expand.h"
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "algebra/expand.h"
+#include "algebra/path_choice.h"
+#include "reader/parser.h"
+#include "reader/scanner_input.h"
+#include "support/stream_expression.h"
+
+namespace {
+
+// Small enough for the term-by-term expansion to take milliseconds.
+constexpr std::uint64_t kTreeLimit = 20000;
+
+Node* parse_text(const std::string& input) {
+  ScannerInput feed(input);
+  if (yyparse() != 0) return nullptr;
+  Node* root = expression_root;
+  expression_root = nullptr;
+  return root;
+}
+
+std::string describe(const TermCell* list) {
+  std::ostringstream out;
+  out.precision(17);
+  for (const TermCell* c = list; c != nullptr; c = c->next)
+    out << c->term->coef << "x" << c->term->xexp << "y" << c->term->yexp << "z" << c->term->zexp << " ";
+  return out.str();
+}
+
+bool identical(const TermCell* a, const TermCell* b) {
+  for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+    const Node* s = a->term;
+    const Node* t = b->term;
+    if (s->kind != TERM || t->kind != TERM) return false;
+    if (s->xexp != t->xexp || s->yexp != t->yexp || s->zexp != t->zexp) return false;
+    if (std::memcmp(&s->coef, &t->coef, sizeof s->coef) != 0) return false;
+  }
+  return a == nullptr && b == nullptr;
+}
+
+// Both lists from one parse; false when the analysis keeps it on the tree.
+bool compare_paths(const std::string& input, std::uint64_t limit) {
+  Node* root = parse_text(input);
+  EXPECT_NE(nullptr, root) << input;
+  if (root == nullptr) return false;
+  TreeSummary summary = summarize_tree(root);
+  if (!stream_is_faithful(summary) || summary.term_count > limit) {
+    free_tree(root);
+    return false;
+  }
+  TermCell* tree = build_term_list(normalize(copy_tree(root), 0));
+  TermCell* streamed = streamed_term_list(root, summary);
+  EXPECT_TRUE(identical(tree, streamed)) << input << "\n tree:     " << describe(tree)
+                                         << "\n streamed: " << describe(streamed);
+  free_terms(tree);
+  free_terms(streamed);
+  return true;
+}
+
+TEST(StreamExpand, GivesTheTreeResultBitForBit) {
+  int compared = 0;
+  int nested_powers = 0;
+  int tiny = 0;
+  for (unsigned seed : {11u, 12u, 13u}) {
+    StreamExpressionMaker maker{std::mt19937(seed)};
+    for (int draw = 0; draw < 2500; ++draw) {
+      std::string input = maker.input();
+      if (!compare_paths(input, kTreeLimit)) continue;
+      ++compared;
+      if (input.find(")^") != input.rfind(")^")) ++nested_powers;
+      if (input.find("E-") != std::string::npos) ++tiny;
+    }
+  }
+  // The generator must keep feeding the comparison with every feature.
+  std::printf("compared %d inputs, %d with several powers, %d with tiny literals\n", compared, nested_powers, tiny);
+  EXPECT_GT(compared, 5000);
+  EXPECT_GT(nested_powers, 1000);
+  EXPECT_GT(tiny, 1000);
+}
+
+struct EdgeCase {
+  const char* input;
+  const char* why;
+};
+
+// Hand-picked inputs where the order of the summands shows in the bytes.
+const EdgeCase kEdgeCases[] = {
+    {"x - x.", "everything cancels: the empty list"},
+    {"1E-11*z + y + 1E-11*z.", "the last summand is taken first and kept"},
+    {"(1E-11*z + y)*(1 + 1E-11) + 5E-11*z.", "a negligible first summand absorbs later ones"},
+    {"(0.1*x + 0.2)*(0.3*x + 0.7)*(1.1*x - 2.3)*(0.9*x + 0.01).", "rounding of sums in summand order"},
+    {"((0.1*x + 0.7*y + 1.3)^2)^3.", "a power of a power of a sum"},
+    {"(-(0.3*x - 1.1*y))^3 - -(x - 0.7*y)^2.", "signs through powers and negations"},
+    {"((x+y)^0)*((0.2*x+y)^1)^2.", "zeroth and first powers"},
+    {"(0.5*x)^7*(0.3*y + 1)^2 + (1.7*x)^0.", "powers of single terms"},
+    {"(x + y + 1)*(x + 1)^2*(y - 0.1)*((x+y)*(x-y) + 0.3).", "products nested both ways"},
+    {"2*(x + 0.1)*3*(0.7*y + 1)^2*0.3.", "constants scale materialized operands"},
+    {"(x + 1E-11)^9 - (x + 1E-11)^9.", "cancels exactly"},
+    {"(x*y)^40*(0.1*x + 1) + z.", "order above 34"},
+    {"((0.1*x + 0.2*y)^2 + (0.3*z - 1)^3)^4.", "a series over sums of series"},
+};
+
+TEST(StreamExpand, EdgesOfTheStreamingPath) {
+  for (const EdgeCase& c : kEdgeCases) {
+    SCOPED_TRACE(std::string(c.input) + "  (" + c.why + ")");
+    EXPECT_TRUE(compare_paths(c.input, kTreeLimit)) << "kept on the tree";
+  }
+}
+
+// Large enough that the walk leaves materialized operands unexpanded.
+TEST(StreamExpand, LargeProductsAndPowers) {
+  const char* inputs[] = {
+      "(0.1*x+0.3*y-1.3*z+0.4)*(0.7*x-0.2*y+1.1*z-0.9)*(1.3*x+0.1*y+0.3*z+0.6)*(0.2*x-1.7*y-0.4*z+0.1)*"
+      "(0.5*x+0.3*y+0.3*z-0.3)*(1.1*x-0.1*y+0.7*z+0.2)*(0.3*x+0.9*y-0.3*z+1.4)*(0.8*x+0.2*y-0.6*z+0.3)*"
+      "(0.1*x-0.2*y+0.3*z-0.4).",
+      "((x+0.3*y+z+1.1)^2)^7.",
+      "(x+y+z+0.1)^3*((0.2*x-y+1)^3)^2*(x-z+0.7)^4.",
+  };
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    EXPECT_TRUE(compare_paths(input, 1u << 20)) << "kept on the tree";
+  }
+}
+
+}  // namespace
