@@ -1,6 +1,7 @@
 // driver_paths_test.cpp: the program and the tree-only program on the same
 // random inputs, whole processes: standard output, standard error and exit
-// status must match byte for byte wherever the exact merging path is taken.
+// status must match byte for byte wherever the exact merging path or the
+// streaming path is taken.
 #include "model/driver.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "reader/parser.h"
 #include "reader/scanner_input.h"
 #include "support/random_expression.h"
+#include "support/stream_expression.h"
 
 namespace {
 
@@ -51,6 +53,16 @@ bool takes_exact_path(const std::string& input, std::uint64_t tree_limit) {
   return merge_is_exact(summary) && summary.term_count <= tree_limit;
 }
 
+ExpansionPath path_taken(const std::string& input, std::uint64_t tree_limit) {
+  ScannerInput feed(input);
+  std::fflush(stdout);
+  if (yyparse() != 0) return TREE_PATH;
+  PathChoice choice = choose_expansion_path(expression_root, expression_multiplies_sums, every_path);
+  free_tree(expression_root);
+  expression_root = nullptr;
+  return choice.summary.term_count <= tree_limit ? choice.path : TREE_PATH;
+}
+
 TEST(DriverPaths, SameBytesAndStatusAsTheTreeProgram) {
   char directory_template[] = "/tmp/polyprim_paths_XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(directory_template));
@@ -80,6 +92,35 @@ TEST(DriverPaths, SameBytesAndStatusAsTheTreeProgram) {
   // Both exits and the identifier message must have been among the cases.
   EXPECT_GT(refused_orders, 5);
   EXPECT_GT(identifier_messages, 5);
+}
+
+// Decimal literals, tiny terms, nested powers: the streaming path. Inputs
+// that could overflow stay on the tree, so both programs trap alike there.
+TEST(DriverPaths, StreamingGivesTheTreeProgramsBytes) {
+  char directory_template[] = "/tmp/polyprim_stream_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(directory_template));
+  const std::string directory = directory_template;
+  StreamExpressionMaker maker{std::mt19937(21)};
+  int compared = 0;
+  int refused_orders = 0;
+  while (compared < 1500) {
+    std::string input = maker.input();
+    if (path_taken(input, 20000) != STREAM_PATH) continue;
+    const std::string input_path = directory + "/input";
+    std::ofstream(input_path, std::ios::binary) << input << "\n";
+    RunResult streamed = run(POLYPRIM_PROGRAM, input_path, directory + "/streamed");
+    RunResult tree = run(POLYPRIM_TREE_PROGRAM, input_path, directory + "/tree");
+    ++compared;
+    if (tree.status == 1) ++refused_orders;
+    EXPECT_EQ(tree.out, streamed.out) << input;
+    EXPECT_EQ(tree.err, streamed.err) << input;
+    EXPECT_EQ(tree.status, streamed.status) << input;
+  }
+  std::remove((directory + "/input").c_str());
+  for (const char* name : {"/streamed.out", "/streamed.err", "/tree.out", "/tree.err"})
+    std::remove((directory + name).c_str());
+  rmdir(directory.c_str());
+  EXPECT_GT(refused_orders, 5);
 }
 
 }  // namespace
