@@ -1,11 +1,13 @@
 // polyprim_fuzz.cpp: libFuzzer entry point: arbitrary bytes through the whole
 // program (scanner, parser, expansion, term list, writer) in one process.
-// Each input runs three times: as the program runs it, with the term-by-term
-// expansion only, and on one of the two with one of the record allocations
+// Each input runs as the program runs it, with the term-by-term expansion
+// only, with each faithful path (exact merging, streaming) allowed beside the
+// tree, and on the first two once more with one of the record allocations
 // that run made failing, chosen by the input's hash, so that every allocation
 // site's failure path is reached. Beyond a crash, a run is wrong when its
-// status and the end of its output do not match, or when a run that wrote a
-// primitive leaves a record unreleased.
+// status and the end of its output do not match, when a run that wrote a
+// primitive leaves a record unreleased, or when a faithful path's output,
+// status or fault differs from the tree's (unless the tree ran out of memory).
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
@@ -67,7 +69,7 @@ bool last_line_starts_with_one_of(const std::string& text, const char* const* be
   return false;
 }
 
-Outcome run_once(const std::uint8_t* data, std::size_t size, ExpansionChoice choice, long fail_at) {
+Outcome run_once(const std::uint8_t* data, std::size_t size, PathSet allowed, long fail_at) {
   // A zero byte ends the input as the end of the file does, and fmemopen may
   // refuse an empty buffer.
   static const std::uint8_t kEmpty[1] = {0};
@@ -88,7 +90,7 @@ Outcome run_once(const std::uint8_t* data, std::size_t size, ExpansionChoice cho
   Outcome outcome{-1, false, 0, std::string()};
   start_new_budget();
   try {
-    run_program(choice);
+    run_program(allowed);
   } catch (const RunEnded& ended) {
     outcome.status = ended.status;
   }
@@ -132,6 +134,23 @@ void check_failed_allocation(const Outcome& outcome) {
   report("a failed allocation did not end with its message", outcome);
 }
 
+bool ran_out_of_memory(const Outcome& outcome) {
+  if (outcome.status != 1) return false;
+  for (const char* message : kAllocationMessages)
+    if (ends_with(outcome.output, message)) return true;
+  return false;
+}
+
+// A path that is taken only where it gives the tree's bytes must give them.
+void check_same_as_tree(const Outcome& outcome, const Outcome& tree, const char* path) {
+  if (ran_out_of_memory(tree) || ran_out_of_memory(outcome)) return;
+  bool same = outcome.faulted == tree.faulted &&
+              (outcome.faulted || (outcome.status == tree.status && outcome.output == tree.output));
+  if (same) return;
+  std::fprintf(stderr, "polyprim_fuzz: the %s path differs from the tree; the tree's run:\n", path);
+  report("a faithful path gave other bytes", outcome);
+}
+
 std::uint64_t hash_bytes(const std::uint8_t* data, std::size_t size) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
@@ -141,15 +160,21 @@ std::uint64_t hash_bytes(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Outcome plain = run_once(data, size, ANY_EXPANSION, 0);
+  Outcome plain = run_once(data, size, every_path, 0);
   check_plain_run(plain);
-  Outcome tree = run_once(data, size, TREE_EXPANSION_ONLY, 0);
+  Outcome tree = run_once(data, size, tree_path_only, 0);
   check_plain_run(tree);
+  Outcome streamed = run_once(data, size, tree_path_only | path_bit(STREAM_PATH), 0);
+  check_plain_run(streamed);
+  check_same_as_tree(streamed, tree, "streaming");
+  Outcome merged = run_once(data, size, tree_path_only | path_bit(EXACT_MERGE_PATH), 0);
+  check_plain_run(merged);
+  check_same_as_tree(merged, tree, "exact merging");
   std::uint64_t hash = hash_bytes(data, size);
   const bool on_tree = (hash & 1) != 0;
   const Outcome& chosen = on_tree ? tree : plain;
   if (chosen.faulted || chosen.allocations == 0) return 0;
   long fail_at = 1 + static_cast<long>((hash >> 1) % static_cast<std::uint64_t>(chosen.allocations));
-  check_failed_allocation(run_once(data, size, on_tree ? TREE_EXPANSION_ONLY : ANY_EXPANSION, fail_at));
+  check_failed_allocation(run_once(data, size, on_tree ? tree_path_only : every_path, fail_at));
   return 0;
 }

@@ -81,9 +81,10 @@ Polynomial evaluate(const Node* root) {
 TermCell* term_list_of(const Polynomial& polynomial) {
   std::vector<MergedMonomial> monomials;
   monomials.reserve(polynomial.terms.size());
-  for (const auto& [key, coef] : polynomial.terms) {
-    auto exponent = [key](int variable) { return static_cast<std::int16_t>(unpacked_exponent(key, variable)); };
-    monomials.push_back(MergedMonomial{monomial_key(exponent(0), exponent(1), exponent(2)), coef});
+  for (const auto& entry : polynomial.terms) {
+    std::uint64_t packed = entry.first;
+    auto exponent = [packed](int variable) { return static_cast<std::int16_t>(unpacked_exponent(packed, variable)); };
+    monomials.push_back(MergedMonomial{monomial_key(exponent(0), exponent(1), exponent(2)), entry.second});
   }
   return term_list_of_monomials(monomials);
 }

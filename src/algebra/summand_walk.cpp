@@ -316,18 +316,69 @@ struct Pending {
   bool right;
 };
 
+// Summands first..end-1 of a range, right to left, each times the constants
+// innermost first; a negation is folded into the last constant, which flips
+// the sign of the same product bit for bit. Chains of up to four constants
+// (products nested around a materialized operand) get loops of their own.
+template <int Length, bool Dense>
+void stream_scaled(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
+                   const double* constants, int length, std::uint64_t code, SummandSink& sink) {
+  double* dense = sink.accumulators.data();
+  for (std::uint32_t i = end; i-- > first;) {
+    double value = coefs[i];
+    if (Length >= 0) {
+      for (int k = 0; k < Length; ++k) value = value * constants[k];
+    } else {
+      for (int k = 0; k < length; ++k) value = value * constants[k];
+    }
+    if (is_negligible_coef(value)) continue;
+    double& sum = Dense ? dense[codes[i] + code] : sink.sparse[codes[i] + code];
+    sum = value + sum;
+  }
+}
+
+template <bool Dense>
+void stream_chain(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
+                  const double* constants, int length, std::uint64_t code, SummandSink& sink) {
+  switch (length) {
+    case 0: stream_scaled<0, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
+    case 1: stream_scaled<1, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
+    case 2: stream_scaled<2, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
+    case 3: stream_scaled<3, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
+    case 4: stream_scaled<4, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
+    default: stream_scaled<-1, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
+  }
+}
+
 // A range's summands, right to left, times its chain.
 void stream_range(const Walk& w, const View& v, SummandSink& sink) {
   const ShapeNode& node = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+  std::uint32_t end = node.end;
+  if (!sink.started) {
+    // The last summand is taken without the negligible test.
+    --end;
+    double value = chained_value(w, v.chain, v.expansion->coefs[end]);
+    sink.take(v.negated ? -value : value, v.expansion->codes[end] + v.code);
+  }
+  double constants[65];
+  int length = chain_constants(w, v.chain, constants, 64);
+  if (length < 0) {
+    for (std::uint32_t i = end; i-- > node.first;) {
+      double value = chained_value(w, v.chain, v.expansion->coefs[i]);
+      sink.take(v.negated ? -value : value, v.expansion->codes[i] + v.code);
+    }
+    return;
+  }
+  if (v.negated) {
+    if (length == 0) constants[length++] = -1.0;  // x * -1 is exactly -x
+    else constants[length - 1] = -constants[length - 1];
+  }
   const double* coefs = v.expansion->coefs.data();
   const std::uint64_t* codes = v.expansion->codes.data();
-  double constants[64];
-  int count = chain_constants(w, v.chain, constants, 64);
-  for (std::uint32_t i = node.end; i-- > node.first;) {
-    double value = count >= 0 ? coefs[i] : chained_value(w, v.chain, coefs[i]);
-    for (int k = 0; k < count; ++k) value = value * constants[k];
-    sink.take(v.negated ? -value : value, codes[i] + v.code);
-  }
+  if (sink.dense)
+    stream_chain<true>(coefs, codes, node.first, end, constants, length, v.code, sink);
+  else
+    stream_chain<false>(coefs, codes, node.first, end, constants, length, v.code, sink);
 }
 
 // Appends a range's nodes and summands to out; returns its new reference.

@@ -77,7 +77,7 @@ TEST(StreamExpand, GivesTheTreeResultBitForBit) {
       if (!compare_paths(input, kTreeLimit)) continue;
       ++compared;
       if (input.find(")^") != input.rfind(")^")) ++nested_powers;
-      if (input.find("E-") != std::string::npos) ++tiny;
+      if (input.find("0.00000000") != std::string::npos) ++tiny;
     }
   }
   // The generator must keep feeding the comparison with every feature.
@@ -95,8 +95,9 @@ struct EdgeCase {
 // Hand-picked inputs where the order of the summands shows in the bytes.
 const EdgeCase kEdgeCases[] = {
     {"x - x.", "everything cancels: the empty list"},
-    {"1E-11*z + y + 1E-11*z.", "the last summand is taken first and kept"},
-    {"(1E-11*z + y)*(1 + 1E-11) + 5E-11*z.", "a negligible first summand absorbs later ones"},
+    {"0.00000000004*z + y + z.", "a negligible summand dropped before merging"},
+    {"z + y + 0.00000000004*z.", "the last summand is taken first and kept"},
+    {"(0.00000000004*z + y)*(1 + 0.00000000001) + 0.00000000005*z.", "a negligible first summand absorbs later ones"},
     {"(0.1*x + 0.2)*(0.3*x + 0.7)*(1.1*x - 2.3)*(0.9*x + 0.01).", "rounding of sums in summand order"},
     {"((0.1*x + 0.7*y + 1.3)^2)^3.", "a power of a power of a sum"},
     {"(-(0.3*x - 1.1*y))^3 - -(x - 0.7*y)^2.", "signs through powers and negations"},
@@ -104,7 +105,7 @@ const EdgeCase kEdgeCases[] = {
     {"(0.5*x)^7*(0.3*y + 1)^2 + (1.7*x)^0.", "powers of single terms"},
     {"(x + y + 1)*(x + 1)^2*(y - 0.1)*((x+y)*(x-y) + 0.3).", "products nested both ways"},
     {"2*(x + 0.1)*3*(0.7*y + 1)^2*0.3.", "constants scale materialized operands"},
-    {"(x + 1E-11)^9 - (x + 1E-11)^9.", "cancels exactly"},
+    {"(x + 0.00000000001)^9 - (x + 0.00000000001)^9.", "cancels exactly"},
     {"(x*y)^40*(0.1*x + 1) + z.", "order above 34"},
     {"((0.1*x + 0.2*y)^2 + (0.3*z - 1)^3)^4.", "a series over sums of series"},
 };

@@ -15,8 +15,9 @@ struct StreamExpressionMaker {
   std::string literal() {
     switch (pick(0, 9)) {
       case 0: case 1: case 2: return std::to_string(pick(0, 9));
-      case 3: return "1E-11";  // negligible on its own
-      case 4: return std::to_string(pick(0, 9)) + "E-" + std::to_string(pick(9, 12));
+      // negligible on its own (1E-11 would read as 1E, then minus 11)
+      case 3: return "0.00000000001";
+      case 4: return "0." + std::string(static_cast<std::size_t>(pick(8, 11)), '0') + std::to_string(pick(1, 9));
       case 5: return std::to_string(pick(1, 99)) + "E" + std::to_string(pick(3, 40));
       default: return std::to_string(pick(0, 3)) + "." + std::to_string(pick(1, 99));
     }
