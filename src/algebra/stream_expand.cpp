@@ -48,6 +48,7 @@ TermCell* streamed_term_list(Node* root, const TreeSummary& summary) {
   try {
     Plan plan;
     plan.code = monomial_code(summary);
+    plan.materialize_below = materialize_limit(summary.term_count);
     build_plan(root, plan);
     free_tree(root);
     SummandSink sink{false, plan.code.dense, {}, {}};

@@ -136,13 +136,17 @@ PlanRef power_of(Plan& plan, PlanRef base, int e) {
 PlanRef finish(Plan& plan, PlanRef ref, bool operand) {
   const PlanNode& node = plan.nodes[ref.index];
   bool lazy = node.kind == PLAN_SUM || node.kind == PLAN_PRODUCT || node.kind == PLAN_POWER;
-  if (operand && lazy && node.count <= materialize_limit) materialize(plan, ref.index);
+  if (operand && lazy && node.count <= plan.materialize_below) materialize(plan, ref.index);
   return ref;
 }
 
 bool has_two_operands(const Node* node) { return node->kind != NEGATE && node->kind != POWER; }
 
 }  // namespace
+
+std::uint64_t materialize_limit(std::uint64_t root_count) {
+  return std::min<std::uint64_t>(std::uint64_t{1} << 18, std::max<std::uint64_t>(root_count / 64, 64));
+}
 
 void build_plan(const Node* root, Plan& plan) {
   std::vector<Frame> stack{Frame{root, false, 0}};

@@ -41,10 +41,14 @@ struct Plan {
   std::deque<Expansion> expansions;  // a deque: views hold pointers into it
   PlanRef root;
   MonomialCode code;
+  std::uint64_t materialize_below;  // operands of at most this many summands
 };
 
-// Operands of at most this many summands are materialized.
-constexpr std::uint64_t materialize_limit = std::uint64_t{1} << 18;
+// Materializing an operand pays where the walk would form its summands
+// many times over, not where it would form them a few times: an operand is
+// materialized when it holds at most a 64th of the root's summands, and at
+// most 2^18 of them (8 MB with its shape).
+std::uint64_t materialize_limit(std::uint64_t root_count);
 
 // The tree must be one that stream_is_faithful accepts; it is not changed.
 void build_plan(const Node* root, Plan& plan);

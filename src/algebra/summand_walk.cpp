@@ -182,7 +182,7 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   }
   const ShapeNode& node = base->shape[static_cast<std::size_t>(ref)];
   std::uint64_t summands = node.end - node.first;
-  if (w.may_materialize && power_count(summands, e) <= materialize_limit) {
+  if (w.may_materialize && power_count(summands, e) <= w.plan.materialize_below) {
     // Formed once here; the walk inside materializes nothing itself.
     Walk inner{w.plan, false, {}, {}, {}};
     std::uint32_t root = series_view(inner, base, ref, e, e, false);
@@ -388,8 +388,12 @@ std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
   auto node_base = static_cast<std::int32_t>(out.shape.size());
   auto summand_base = static_cast<std::int32_t>(out.coefs.size());
   auto first = static_cast<std::int32_t>(top.first);
+  double constants[64];
+  int length = chain_constants(w, v.chain, constants, 64);
   for (std::uint32_t i = top.first; i < top.end; ++i) {
-    double value = chained_value(w, v.chain, source.coefs[i]);
+    double value = source.coefs[i];
+    if (length < 0) value = chained_value(w, v.chain, value);
+    for (int k = 0; k < length; ++k) value = value * constants[k];
     out.coefs.push_back(v.negated ? -value : value);
     out.codes.push_back(source.codes[i] + v.code);
   }
