@@ -42,6 +42,7 @@ struct Plan {
   PlanRef root;
   MonomialCode code;
   std::uint64_t materialize_below;  // operands of at most this many summands
+  PowerCache powers;
 };
 
 // Materializing an operand pays where the walk would form its summands

@@ -32,9 +32,9 @@ enum ViewKind : std::uint8_t {
   SUMMAND_VIEW,  // one TERM: coef, code
   RANGE_VIEW,    // node ref of expansion, each summand times the chain
   SUM_VIEW,      // plan node (PLAN_SUM) plan_node
-  PRODUCT_VIEW,  // a * b
-  REST3_VIEW,    // (a*d, (b*c, b*d)) of (a + b) * (c + d)
-  REST2_VIEW,    // (b*c, b*d)
+  PRODUCT_VIEW,  // a * b, each product times the chain
+  REST3_VIEW,    // (a*d, (b*c, b*d)) of (a + b) * (c + d), likewise
+  REST2_VIEW,    // (b*c, b*d), likewise
   SERIES_VIEW,   // t_index, (t_index-1, ... t_0) of node ref to the exponent
 };
 
@@ -42,14 +42,14 @@ struct View {
   ViewKind kind;
   bool negated;
   std::int32_t ref;
-  std::int32_t chain;  // RANGE: the outermost constant, -1 for none
+  std::int32_t chain;  // RANGE, products: the outermost constant, -1 for none
   int exponent;        // SERIES
   int index;           // SERIES
   std::uint32_t a, b, c, d;
   std::uint32_t plan_node;
   const Expansion* expansion;
   double coef;
-  std::uint64_t code;  // SUMMAND; RANGE: added to every summand's code
+  std::uint64_t code;  // SUMMAND; otherwise added to every summand's code
 };
 
 // A constant that a range's summands are multiplied by, innermost first.
@@ -61,21 +61,24 @@ struct ChainLink {
 struct Mark {
   std::size_t views;
   std::size_t chains;
-  std::size_t locals;
 };
 
+// Materializing a power walks its series, which may materialize powers in
+// turn: up to this depth, so that recursion stays shallow whatever the base.
+constexpr int deepest_power_walk = 8;
+// Powers held at once, summands: about 16 MB with their shapes.
+constexpr std::uint64_t power_cache_limit = std::uint64_t{1} << 19;
+
 struct Walk {
-  const Plan& plan;
-  bool may_materialize;  // only the outermost walk materializes powers
+  Plan& plan;
+  int depth;  // of walks that materialize powers, this one included
   std::vector<View> views;
   std::vector<ChainLink> chains;
-  std::vector<std::unique_ptr<Expansion>> locals;  // materialized powers
 
-  Mark mark() const { return Mark{views.size(), chains.size(), locals.size()}; }
+  Mark mark() const { return Mark{views.size(), chains.size()}; }
   void cut_back(const Mark& m) {
     views.resize(m.views);
     chains.resize(m.chains);
-    locals.resize(m.locals);
   }
 };
 
@@ -143,28 +146,54 @@ std::uint32_t range_view(Walk& w, const Expansion* expansion, std::int32_t ref, 
 
 std::uint32_t plan_view(Walk& w, PlanRef ref);
 
-// L * R: a TERM times a TERM is one TERM; a TERM times a range scales it.
-std::uint32_t product_view(Walk& w, std::uint32_t a, std::uint32_t b, bool negated) {
+// The chain inner, then the constant c, then the constants of outer.
+std::int32_t joined_chain(Walk& w, std::int32_t inner, double c, std::int32_t outer) {
+  double constants[64];
+  int length = outer < 0 ? 0 : chain_constants(w, outer, constants, 64);
+  w.chains.push_back(ChainLink{inner, c});
+  for (int k = 0; k < length; ++k) {
+    auto previous = static_cast<std::int32_t>(w.chains.size() - 1);
+    w.chains.push_back(ChainLink{previous, constants[k]});
+  }
+  return static_cast<std::int32_t>(w.chains.size() - 1);
+}
+
+// (L * R) * chain. A TERM times a TERM is one TERM; a TERM times a range or
+// a product joins its chain, innermost, since it multiplies first.
+std::uint32_t chained_product(Walk& w, std::uint32_t a, std::uint32_t b, std::int32_t chain, std::uint64_t code,
+                              bool negated) {
   const View left = w.views[a];
   const View right = w.views[b];
   if (left.kind == SUMMAND_VIEW && right.kind == SUMMAND_VIEW) {
-    double value = left.coef * right.coef;
-    return summand_view(w, negated ? -value : value, left.code + right.code);
+    double value = chained_value(w, chain, left.coef * right.coef);
+    return summand_view(w, negated ? -value : value, left.code + right.code + code);
   }
   if (left.kind == SUMMAND_VIEW || right.kind == SUMMAND_VIEW) {
     const View& constant = left.kind == SUMMAND_VIEW ? left : right;
     const View& other = left.kind == SUMMAND_VIEW ? right : left;
     if (other.kind == RANGE_VIEW) {
-      w.chains.push_back(ChainLink{other.chain, constant.coef});
-      auto chain = static_cast<std::int32_t>(w.chains.size() - 1);
-      return range_view(w, other.expansion, other.ref, chain, other.code + constant.code,
+      std::int32_t joined = joined_chain(w, other.chain, constant.coef, chain);
+      return range_view(w, other.expansion, other.ref, joined, other.code + constant.code + code,
                         negated != other.negated);
+    }
+    if (other.kind == PRODUCT_VIEW) {
+      View v = other;
+      v.chain = joined_chain(w, other.chain, constant.coef, chain);
+      v.code = other.code + constant.code + code;
+      v.negated = negated != other.negated;
+      return add_view(w, v);
     }
   }
   View v = blank_view(PRODUCT_VIEW, negated);
   v.a = a;
   v.b = b;
+  v.chain = chain;
+  v.code = code;
   return add_view(w, v);
+}
+
+std::uint32_t product_view(Walk& w, std::uint32_t a, std::uint32_t b, bool negated) {
+  return chained_product(w, a, b, -1, 0, negated);
 }
 
 std::uint32_t series_view(Walk& w, const Expansion* base, std::int32_t ref, int exponent, int index,
@@ -180,19 +209,21 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
     return summand_view(w, power_of_coefficient(base->coefs[i], e),
                         base->codes[i] * static_cast<std::uint64_t>(e));
   }
+  PowerCache& cache = w.plan.powers;
+  auto found = cache.powers.find(PowerKey{base, ref, e});
+  if (found != cache.powers.end()) return range_view(w, found->second.get(), found->second->root, -1, 0, false);
   const ShapeNode& node = base->shape[static_cast<std::size_t>(ref)];
-  std::uint64_t summands = node.end - node.first;
-  if (w.may_materialize && power_count(summands, e) <= w.plan.materialize_below) {
-    // Formed once here; the walk inside materializes nothing itself.
-    Walk inner{w.plan, false, {}, {}, {}};
-    std::uint32_t root = series_view(inner, base, ref, e, e, false);
-    auto expansion = std::make_unique<Expansion>();
-    collect_expansion(inner, root, *expansion);
-    w.locals.push_back(std::move(expansion));
-    const Expansion* made = w.locals.back().get();
-    return range_view(w, made, made->root, -1, 0, false);
-  }
-  return series_view(w, base, ref, e, e, false);
+  std::uint64_t count = power_count(node.end - node.first, e);
+  bool fits = count <= w.plan.materialize_below && cache.summands + count <= power_cache_limit;
+  if (!fits || w.depth >= deepest_power_walk) return series_view(w, base, ref, e, e, false);
+  Walk inner{w.plan, w.depth + 1, {}, {}};
+  std::uint32_t root = series_view(inner, base, ref, e, e, false);
+  auto expansion = std::make_unique<Expansion>();
+  collect_expansion(inner, root, *expansion);
+  cache.summands += expansion->coefs.size();
+  const Expansion* made = expansion.get();
+  cache.powers.emplace(PowerKey{base, ref, e}, std::move(expansion));
+  return range_view(w, made, made->root, -1, 0, false);
 }
 
 // t_i = C(N, i) * (a^i * b^(N-i)): the inner product first, then C times it.
@@ -268,20 +299,22 @@ Halves split(Walk& w, std::uint32_t index) {
       return Halves{first, plan_view(w, right)};
     }
     case PRODUCT_VIEW: {
+      auto times = [&](std::uint32_t x, std::uint32_t y) { return chained_product(w, x, y, v.chain, v.code, v.negated); };
       if (w.views[v.a].kind == SUMMAND_VIEW) {
         Halves r = split(w, v.b);
-        std::uint32_t first = product_view(w, v.a, r.first, v.negated);
-        return Halves{first, product_view(w, v.a, r.second, v.negated)};
+        std::uint32_t first = times(v.a, r.first);
+        return Halves{first, times(v.a, r.second)};
       }
       if (w.views[v.b].kind == SUMMAND_VIEW) {
         Halves l = split(w, v.a);
-        std::uint32_t first = product_view(w, l.first, v.b, v.negated);
-        return Halves{first, product_view(w, l.second, v.b, v.negated)};
+        std::uint32_t first = times(l.first, v.b);
+        return Halves{first, times(l.second, v.b)};
       }
       Halves l = split(w, v.a);
       Halves r = split(w, v.b);
-      std::uint32_t first = product_view(w, l.first, r.first, v.negated);
-      View rest = blank_view(REST3_VIEW, v.negated);
+      std::uint32_t first = times(l.first, r.first);
+      View rest = v;
+      rest.kind = REST3_VIEW;
       rest.a = l.first;
       rest.b = l.second;
       rest.c = r.first;
@@ -289,16 +322,14 @@ Halves split(Walk& w, std::uint32_t index) {
       return Halves{first, add_view(w, rest)};
     }
     case REST3_VIEW: {
-      std::uint32_t first = product_view(w, v.a, v.d, v.negated);
-      View rest = blank_view(REST2_VIEW, v.negated);
-      rest.b = v.b;
-      rest.c = v.c;
-      rest.d = v.d;
+      std::uint32_t first = chained_product(w, v.a, v.d, v.chain, v.code, v.negated);
+      View rest = v;
+      rest.kind = REST2_VIEW;
       return Halves{first, add_view(w, rest)};
     }
     case REST2_VIEW: {
-      std::uint32_t first = product_view(w, v.b, v.c, v.negated);
-      return Halves{first, product_view(w, v.b, v.d, v.negated)};
+      std::uint32_t first = chained_product(w, v.b, v.c, v.chain, v.code, v.negated);
+      return Halves{first, chained_product(w, v.b, v.d, v.chain, v.code, v.negated)};
     }
     case SERIES_VIEW: {
       std::uint32_t first = series_term(w, v.expansion, v.ref, v.exponent, v.index, v.negated);
@@ -350,6 +381,23 @@ void stream_chain(const double* coefs, const std::uint64_t* codes, std::uint32_t
   }
 }
 
+// Summands first..end-1 right to left, each times the constants; the one the
+// term list takes first escapes the negligible test.
+void stream_constants_times(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
+                            const double* constants, int length, std::uint64_t code, SummandSink& sink) {
+  if (first == end) return;
+  if (!sink.started) {
+    --end;
+    double value = coefs[end];
+    for (int k = 0; k < length; ++k) value = value * constants[k];
+    sink.take(value, codes[end] + code);
+  }
+  if (sink.dense)
+    stream_chain<true>(coefs, codes, first, end, constants, length, code, sink);
+  else
+    stream_chain<false>(coefs, codes, first, end, constants, length, code, sink);
+}
+
 // A range's summands, right to left, times its chain.
 void stream_range(const Walk& w, const View& v, SummandSink& sink) {
   const ShapeNode& node = v.expansion->shape[static_cast<std::size_t>(v.ref)];
@@ -373,13 +421,74 @@ void stream_range(const Walk& w, const View& v, SummandSink& sink) {
     if (length == 0) constants[length++] = -1.0;  // x * -1 is exactly -x
     else constants[length - 1] = -constants[length - 1];
   }
-  const double* coefs = v.expansion->coefs.data();
-  const std::uint64_t* codes = v.expansion->codes.data();
-  if (sink.dense)
-    stream_chain<true>(coefs, codes, node.first, end, constants, length, v.code, sink);
-  else
-    stream_chain<false>(coefs, codes, node.first, end, constants, length, v.code, sink);
+  stream_constants_times(v.expansion->coefs.data(), v.expansion->codes.data(), node.first, end, constants, length,
+                         v.code, sink);
 }
+
+// A product of two materialized operands, right to left, by the product's
+// split rules on the operands' shapes directly, without views: this is where
+// a power of a sum spends its time, each term a product of two powers.
+// False, with nothing taken, when the chain is too long for its array.
+bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
+  const View& left = w.views[v.a];
+  const View& right = w.views[v.b];
+  const Expansion& a = *left.expansion;
+  const Expansion& b = *right.expansion;
+  // constants[0] is the summand of the operand that is down to one: the
+  // other operand's range is then a range times the chain behind it.
+  double constants[66];
+  int length = chain_constants(w, v.chain, constants + 1, 64) + 1;
+  if (length == 0) return false;
+  if (v.negated != (left.negated != right.negated)) {
+    if (length == 1) constants[length++] = -1.0;
+    else constants[length - 1] = -constants[length - 1];
+  }
+  const std::uint64_t code = v.code + left.code + right.code;
+  auto emit = [&](double value, std::uint64_t monomial) {
+    for (int k = 1; k < length; ++k) value = value * constants[k];
+    sink.take(value, monomial + code);
+  };
+  struct Pair {
+    std::int32_t left;
+    std::int32_t right;
+  };
+  std::vector<Pair> stack{Pair{left.ref, right.ref}};
+  while (!stack.empty()) {
+    Pair pair = stack.back();
+    stack.pop_back();
+    bool left_summand = is_summand_ref(pair.left);
+    bool right_summand = is_summand_ref(pair.right);
+    if (left_summand && right_summand) {
+      auto i = static_cast<std::size_t>(~pair.left);
+      auto j = static_cast<std::size_t>(~pair.right);
+      emit(a.coefs[i] * b.coefs[j], a.codes[i] + b.codes[j]);
+    } else if (left_summand) {
+      // a * b_j is b_j * a: b's range times a, then the chain
+      auto i = static_cast<std::size_t>(~pair.left);
+      const ShapeNode& node = b.shape[static_cast<std::size_t>(pair.right)];
+      constants[0] = a.coefs[i];
+      stream_constants_times(b.coefs.data(), b.codes.data(), node.first, node.end, constants, length,
+                             a.codes[i] + code, sink);
+    } else if (right_summand) {
+      auto j = static_cast<std::size_t>(~pair.right);
+      const ShapeNode& node = a.shape[static_cast<std::size_t>(pair.left)];
+      constants[0] = b.coefs[j];
+      stream_constants_times(a.coefs.data(), a.codes.data(), node.first, node.end, constants, length,
+                             b.codes[j] + code, sink);
+    } else {
+      // a*c, (a*d, (b*c, b*d)), met from the right: b*d on top.
+      const ShapeNode& l = a.shape[static_cast<std::size_t>(pair.left)];
+      const ShapeNode& r = b.shape[static_cast<std::size_t>(pair.right)];
+      stack.push_back(Pair{l.left, r.left});
+      stack.push_back(Pair{l.left, r.right});
+      stack.push_back(Pair{l.right, r.left});
+      stack.push_back(Pair{l.right, r.right});
+    }
+  }
+  return true;
+}
+
+bool is_plain_range(const View& v) { return v.kind == RANGE_VIEW && v.chain < 0; }
 
 // Appends a range's nodes and summands to out; returns its new reference.
 std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
@@ -463,8 +572,8 @@ void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
 
 }  // namespace
 
-void stream_summands(const Plan& plan, SummandSink& sink) {
-  Walk w{plan, true, {}, {}, {}};
+void stream_summands(Plan& plan, SummandSink& sink) {
+  Walk w{plan, 0, {}, {}};
   std::uint32_t root = plan_view(w, plan.root);
   std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
   while (!stack.empty()) {
@@ -480,6 +589,9 @@ void stream_summands(const Plan& plan, SummandSink& sink) {
       stream_range(w, v, sink);
       continue;
     }
+    if (v.kind == PRODUCT_VIEW && is_plain_range(w.views[v.a]) && is_plain_range(w.views[v.b]) &&
+        stream_pair(w, v, sink))
+      continue;
     // The right operand on top: the term list meets the last summand first.
     Halves halves = split(w, item.view);
     Mark after = w.mark();
@@ -488,8 +600,8 @@ void stream_summands(const Plan& plan, SummandSink& sink) {
   }
 }
 
-Expansion materialize_plan_node(const Plan& plan, std::uint32_t index) {
-  Walk w{plan, false, {}, {}, {}};
+Expansion materialize_plan_node(Plan& plan, std::uint32_t index) {
+  Walk w{plan, 1, {}, {}};
   std::uint32_t root = plan_view(w, PlanRef{index, false});
   Expansion out;
   collect_expansion(w, root, out);

@@ -44,6 +44,30 @@ inline bool is_summand_ref(std::int32_t ref) { return ref < 0; }
 // What the walk needs of the parsed tree: stream_plan.h builds it.
 struct Plan;
 
+// Powers of nodes of materialized bases, each formed once: a power of a sum
+// meets the same a^i in many of its terms, and the tree forms each of them
+// with the same operations on the same operands.
+struct PowerKey {
+  const Expansion* base;
+  std::int32_t ref;
+  int exponent;
+  bool operator==(const PowerKey& other) const {
+    return base == other.base && ref == other.ref && exponent == other.exponent;
+  }
+};
+
+struct PowerKeyHash {
+  std::size_t operator()(const PowerKey& key) const {
+    return std::hash<const void*>()(key.base) ^ (static_cast<std::size_t>(key.ref) * 0x9E3779B97F4A7C15u) ^
+           (static_cast<std::size_t>(key.exponent) << 40);
+  }
+};
+
+struct PowerCache {
+  std::unordered_map<PowerKey, std::unique_ptr<Expansion>, PowerKeyHash> powers;
+  std::uint64_t summands = 0;  // held by all of them
+};
+
 // Where streamed summands go: the term list's merge, one accumulator per
 // monomial. Only the first summand escapes the negligible test.
 struct SummandSink {
@@ -61,8 +85,8 @@ struct SummandSink {
 };
 
 // The root's summands from right to left, the order the term list takes them.
-void stream_summands(const Plan& plan, SummandSink& sink);
+void stream_summands(Plan& plan, SummandSink& sink);
 
 // The expansion of plan node `index` (without the sign of any reference to
 // it), summands left to right.
-Expansion materialize_plan_node(const Plan& plan, std::uint32_t index);
+Expansion materialize_plan_node(Plan& plan, std::uint32_t index);
