@@ -40,10 +40,12 @@
 // That holds when no operation can overflow, trap or make pow report: the
 // walk keeps G, an integer with S(T) < 2^G (leaves: the binary exponent of
 // |c|; sums: max + 1; products: the sum; a TERM to the power e: e * G; a sum
-// to the power N <= 34: N * max(G, 0) + 32, since every a^i, b^j, their
-// product and C(N, i) < 2^32 times it stay below 2^(N G) * 2^32). With G at
-// most 1000 for every node, a chain of roundings would have to grow a value
-// by 2^23, more than 10^16 operations can do, before it met 2^1024.
+// to the power N <= 34: N * max(G, 0), since by the binomial theorem each
+// C(N, i) * S(a)^i * S(b)^(N-i) is at most S(a + b)^N, which bounds every
+// a^i, b^(N-i), their product and C(N, i) times it; the value C(N, i) itself
+// is below 2^34). With G at most 1000 for every node, a chain of roundings
+// would have to grow a value by 2^23, more than 10^16 operations can do,
+// before it met 2^1024.
 #include "algebra/path_choice.h"
 
 #include <algorithm>
@@ -192,7 +194,7 @@ void raise_bound(Bound& b, int e) {
   else if (b.single)
     b.magnitude_bits = capped_bits(static_cast<long long>(b.magnitude_bits) * e);
   else
-    b.magnitude_bits = capped_bits(static_cast<long long>(std::max(b.magnitude_bits, 0)) * e + 32);
+    b.magnitude_bits = capped_bits(static_cast<long long>(std::max(b.magnitude_bits, 0)) * e);
   b.fraction_bits = capped(static_cast<long long>(b.fraction_bits) * e, fraction_limit);
   b.scaled = saturating_power(b.scaled, e, exact_limit);
   for (int v = 0; v < 3; ++v) b.exponent[v] = capped(static_cast<long long>(b.exponent[v]) * e, exponent_limit);
