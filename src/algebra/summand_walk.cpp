@@ -148,12 +148,13 @@ std::uint32_t plan_view(Walk& w, PlanRef ref);
 
 // The chain inner, then the constant c, then the constants of outer.
 std::int32_t joined_chain(Walk& w, std::int32_t inner, double c, std::int32_t outer) {
-  double constants[64];
-  int length = outer < 0 ? 0 : chain_constants(w, outer, constants, 64);
+  std::vector<double> constants;
+  for (std::int32_t link = outer; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous)
+    constants.push_back(w.chains[static_cast<std::size_t>(link)].coef);
   w.chains.push_back(ChainLink{inner, c});
-  for (int k = 0; k < length; ++k) {
+  for (auto it = constants.rbegin(); it != constants.rend(); ++it) {
     auto previous = static_cast<std::int32_t>(w.chains.size() - 1);
-    w.chains.push_back(ChainLink{previous, constants[k]});
+    w.chains.push_back(ChainLink{previous, *it});
   }
   return static_cast<std::int32_t>(w.chains.size() - 1);
 }
@@ -247,7 +248,7 @@ std::uint32_t series_view(Walk& w, const Expansion* base, std::int32_t ref, int 
   return add_view(w, v);
 }
 
-std::uint32_t plan_view(Walk& w, PlanRef ref) {
+std::uint32_t operand_view(Walk& w, PlanRef ref) {
   const PlanNode& node = w.plan.nodes[ref.index];
   switch (node.kind) {
     case PLAN_SUMMAND: return summand_view(w, ref.negated ? -node.coef : node.coef, node.code);
@@ -260,17 +261,44 @@ std::uint32_t plan_view(Walk& w, PlanRef ref) {
       v.plan_node = ref.index;
       return add_view(w, v);
     }
-    case PLAN_PRODUCT: {
-      std::uint32_t a = plan_view(w, node.left);
-      std::uint32_t b = plan_view(w, node.right);
-      return product_view(w, a, b, ref.negated);
-    }
+    case PLAN_PRODUCT: break;  // plan_view's
     case PLAN_POWER: {
       const Expansion* base = &w.plan.expansions[node.expansion];
       return series_view(w, base, base->root, node.exponent, node.exponent, ref.negated);
     }
   }
   return summand_view(w, 0.0, 0);
+}
+
+// Products nest as deep as the input (2*(2*(2*...))), so their views are
+// made bottom-up on a stack, the left operand first.
+std::uint32_t plan_view(Walk& w, PlanRef ref) {
+  if (w.plan.nodes[ref.index].kind != PLAN_PRODUCT) return operand_view(w, ref);
+  struct Step {
+    PlanRef ref;
+    bool operands_done;
+  };
+  std::vector<Step> steps{Step{ref, false}};
+  std::vector<std::uint32_t> made;
+  while (!steps.empty()) {
+    Step step = steps.back();
+    steps.pop_back();
+    const PlanNode& node = w.plan.nodes[step.ref.index];
+    if (node.kind != PLAN_PRODUCT) {
+      made.push_back(operand_view(w, step.ref));
+    } else if (!step.operands_done) {
+      steps.push_back(Step{step.ref, true});
+      steps.push_back(Step{node.right, false});
+      steps.push_back(Step{node.left, false});
+    } else {
+      std::uint32_t b = made.back();
+      made.pop_back();
+      std::uint32_t a = made.back();
+      made.pop_back();
+      made.push_back(product_view(w, a, b, step.ref.negated));
+    }
+  }
+  return made.back();
 }
 
 PlanRef signed_ref(PlanRef ref, bool negated) { return PlanRef{ref.index, ref.negated != negated}; }
