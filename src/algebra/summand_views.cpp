@@ -1,0 +1,312 @@
+// summand_views.cpp: making and splitting views of the expanded tree.
+// The split rules are the expansion's own (expand.cpp, product.cpp,
+// power.cpp), applied to views instead of nodes:
+//   PLUS(a, b) as parsed               ->  E(a), E(b)
+//   T * (a + b)                        ->  T*a, T*b
+//   (a + b) * T                        ->  a*T, b*T
+//   (a + b) * (c + d)                  ->  a*c, (a*d, (b*c, b*d))
+//   (a + b)^N                          ->  t_N, (t_N-1, ... t_0),
+//                                          t_i = C(N, i) * (a^i * b^(N-i))
+// A view's coefficient is formed as the tree forms it: the same products of
+// the same operands, left before right, pow through power_of_coefficient.
+// Signs are carried as a flag and applied last: negation is exact and
+// commutes with products and sums bit for bit, but for the sign of a zero,
+// which no output shows (a zero is negligible, and x + 0 is x for either
+// zero). Splitting a product recurses into its operands, which are products
+// of at least two summands each (a TERM joins the chain instead), so the
+// depth stays below log2 of the count.
+#include "algebra/summand_views.h"
+
+#include <memory>
+
+#include "algebra/binomial.h"
+#include "algebra/monomial.h"
+#include "algebra/path_choice.h"
+
+namespace {
+
+// Materializing a power walks its series, which may materialize powers in
+// turn: up to this depth, so that recursion stays shallow whatever the base.
+constexpr int deepest_power_walk = 8;
+// Powers held at once, summands: about 16 MB with their shapes.
+constexpr std::uint64_t power_cache_limit = std::uint64_t{1} << 19;
+
+std::uint32_t add_view(Walk& w, const View& view) {
+  w.views.push_back(view);
+  return static_cast<std::uint32_t>(w.views.size() - 1);
+}
+
+View blank_view(ViewKind kind, bool negated) {
+  View v{};
+  v.kind = kind;
+  v.negated = negated;
+  v.chain = -1;
+  return v;
+}
+
+std::uint32_t range_view(Walk& w, const Expansion* expansion, std::int32_t ref, std::int32_t chain,
+                         std::uint64_t code, bool negated) {
+  if (is_summand_ref(ref)) {
+    std::size_t i = static_cast<std::size_t>(~ref);
+    double value = chained_value(w, chain, expansion->coefs[i]);
+    return summand_view(w, negated ? -value : value, expansion->codes[i] + code);
+  }
+  View v = blank_view(RANGE_VIEW, negated);
+  v.expansion = expansion;
+  v.ref = ref;
+  v.chain = chain;
+  v.code = code;
+  return add_view(w, v);
+}
+
+// The chain inner, then the constant c, then the constants of outer.
+std::int32_t joined_chain(Walk& w, std::int32_t inner, double c, std::int32_t outer) {
+  std::vector<double> constants;
+  for (std::int32_t link = outer; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous)
+    constants.push_back(w.chains[static_cast<std::size_t>(link)].coef);
+  w.chains.push_back(ChainLink{inner, c});
+  for (auto it = constants.rbegin(); it != constants.rend(); ++it) {
+    auto previous = static_cast<std::int32_t>(w.chains.size() - 1);
+    w.chains.push_back(ChainLink{previous, *it});
+  }
+  return static_cast<std::int32_t>(w.chains.size() - 1);
+}
+
+// (L * R) * chain. A TERM times a TERM is one TERM; a TERM times a range or
+// a product joins its chain, innermost, since it multiplies first.
+std::uint32_t chained_product(Walk& w, std::uint32_t a, std::uint32_t b, std::int32_t chain, std::uint64_t code,
+                              bool negated) {
+  const View left = w.views[a];
+  const View right = w.views[b];
+  if (left.kind == SUMMAND_VIEW && right.kind == SUMMAND_VIEW) {
+    double value = chained_value(w, chain, left.coef * right.coef);
+    return summand_view(w, negated ? -value : value, left.code + right.code + code);
+  }
+  if (left.kind == SUMMAND_VIEW || right.kind == SUMMAND_VIEW) {
+    const View& constant = left.kind == SUMMAND_VIEW ? left : right;
+    const View& other = left.kind == SUMMAND_VIEW ? right : left;
+    if (other.kind == RANGE_VIEW) {
+      std::int32_t joined = joined_chain(w, other.chain, constant.coef, chain);
+      return range_view(w, other.expansion, other.ref, joined, other.code + constant.code + code,
+                        negated != other.negated);
+    }
+    if (other.kind == PRODUCT_VIEW) {
+      View v = other;
+      v.chain = joined_chain(w, other.chain, constant.coef, chain);
+      v.code = other.code + constant.code + code;
+      v.negated = negated != other.negated;
+      return add_view(w, v);
+    }
+  }
+  View v = blank_view(PRODUCT_VIEW, negated);
+  v.a = a;
+  v.b = b;
+  v.chain = chain;
+  v.code = code;
+  return add_view(w, v);
+}
+
+std::uint32_t product_view(Walk& w, std::uint32_t a, std::uint32_t b, bool negated) {
+  return chained_product(w, a, b, -1, 0, negated);
+}
+
+std::uint32_t series_view(Walk& w, const Expansion* base, std::int32_t ref, int exponent, int index,
+                          bool negated);
+
+// B^e of a node of a materialized base, as the tree expands POWER(B, e).
+std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e) {
+  if (e == 0) return summand_view(w, 1.0, 0);
+  if (e == 1) return range_view(w, base, ref, -1, 0, false);
+  if (is_summand_ref(ref)) {
+    std::size_t i = static_cast<std::size_t>(~ref);
+    return summand_view(w, power_of_coefficient(base->coefs[i], e),
+                        base->codes[i] * static_cast<std::uint64_t>(e));
+  }
+  PowerCache& cache = w.plan.powers;
+  auto found = cache.powers.find(PowerKey{base, ref, e});
+  if (found != cache.powers.end()) return range_view(w, found->second.get(), found->second->root, -1, 0, false);
+  const ShapeNode& node = base->shape[static_cast<std::size_t>(ref)];
+  std::uint64_t count = power_count(node.end - node.first, e);
+  bool fits = count <= w.plan.materialize_below && cache.summands + count <= power_cache_limit;
+  if (!fits || w.depth >= deepest_power_walk) return series_view(w, base, ref, e, e, false);
+  Walk inner{w.plan, w.depth + 1, {}, {}};
+  std::uint32_t root = series_view(inner, base, ref, e, e, false);
+  auto expansion = std::make_unique<Expansion>();
+  collect_expansion(inner, root, *expansion);
+  cache.summands += expansion->coefs.size();
+  const Expansion* made = expansion.get();
+  cache.powers.emplace(PowerKey{base, ref, e}, std::move(expansion));
+  return range_view(w, made, made->root, -1, 0, false);
+}
+
+// t_i = C(N, i) * (a^i * b^(N-i)): the inner product first, then C times it.
+std::uint32_t series_term(Walk& w, const Expansion* base, std::int32_t ref, int n, int i, bool negated) {
+  const ShapeNode node = base->shape[static_cast<std::size_t>(ref)];
+  double c = static_cast<double>(binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(i)));
+  std::uint32_t constant = summand_view(w, c, 0);
+  std::uint32_t u = power_view(w, base, node.left, i);
+  std::uint32_t v = power_view(w, base, node.right, n - i);
+  return product_view(w, constant, product_view(w, u, v, false), negated);
+}
+
+std::uint32_t series_view(Walk& w, const Expansion* base, std::int32_t ref, int exponent, int index,
+                          bool negated) {
+  if (index == 0) return series_term(w, base, ref, exponent, 0, negated);
+  View v = blank_view(SERIES_VIEW, negated);
+  v.expansion = base;
+  v.ref = ref;
+  v.exponent = exponent;
+  v.index = index;
+  return add_view(w, v);
+}
+
+std::uint32_t operand_view(Walk& w, PlanRef ref) {
+  const PlanNode& node = w.plan.nodes[ref.index];
+  switch (node.kind) {
+    case PLAN_SUMMAND: return summand_view(w, ref.negated ? -node.coef : node.coef, node.code);
+    case PLAN_EXPANDED: {
+      const Expansion* expansion = &w.plan.expansions[node.expansion];
+      return range_view(w, expansion, expansion->root, -1, 0, ref.negated);
+    }
+    case PLAN_SUM: {
+      View v = blank_view(SUM_VIEW, ref.negated);
+      v.plan_node = ref.index;
+      return add_view(w, v);
+    }
+    case PLAN_PRODUCT: break;  // plan_view's
+    case PLAN_POWER: {
+      const Expansion* base = &w.plan.expansions[node.expansion];
+      return series_view(w, base, base->root, node.exponent, node.exponent, ref.negated);
+    }
+  }
+  return summand_view(w, 0.0, 0);
+}
+
+PlanRef signed_ref(PlanRef ref, bool negated) { return PlanRef{ref.index, ref.negated != negated}; }
+
+}  // namespace
+
+std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code) {
+  View v = blank_view(SUMMAND_VIEW, false);
+  v.coef = coef;
+  v.code = code;
+  return add_view(w, v);
+}
+
+// The chain's constants, innermost first.
+int chain_constants(const Walk& w, std::int32_t chain, double* out, int room) {
+  int count = 0;
+  for (std::int32_t link = chain; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous) ++count;
+  if (count > room) return -1;
+  int i = count;
+  for (std::int32_t link = chain; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous)
+    out[--i] = w.chains[static_cast<std::size_t>(link)].coef;
+  return count;
+}
+
+double chained_value(const Walk& w, std::int32_t chain, double value) {
+  // Chains are short but for long products of constants (x*y*0.9*0.9...),
+  // which the slower walk below covers.
+  double constants[64];
+  int count = chain_constants(w, chain, constants, 64);
+  if (count >= 0) {
+    for (int i = 0; i < count; ++i) value = value * constants[i];
+    return value;
+  }
+  std::vector<double> all;
+  for (std::int32_t link = chain; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous)
+    all.push_back(w.chains[static_cast<std::size_t>(link)].coef);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) value = value * *it;
+  return value;
+}
+
+// Products nest as deep as the input (2*(2*(2*...))), so their views are
+// made bottom-up on a stack, the left operand first.
+std::uint32_t plan_view(Walk& w, PlanRef ref) {
+  if (w.plan.nodes[ref.index].kind != PLAN_PRODUCT) return operand_view(w, ref);
+  struct Step {
+    PlanRef ref;
+    bool operands_done;
+  };
+  std::vector<Step> steps{Step{ref, false}};
+  std::vector<std::uint32_t> made;
+  while (!steps.empty()) {
+    Step step = steps.back();
+    steps.pop_back();
+    const PlanNode& node = w.plan.nodes[step.ref.index];
+    if (node.kind != PLAN_PRODUCT) {
+      made.push_back(operand_view(w, step.ref));
+    } else if (!step.operands_done) {
+      steps.push_back(Step{step.ref, true});
+      steps.push_back(Step{node.right, false});
+      steps.push_back(Step{node.left, false});
+    } else {
+      std::uint32_t b = made.back();
+      made.pop_back();
+      std::uint32_t a = made.back();
+      made.pop_back();
+      made.push_back(product_view(w, a, b, step.ref.negated));
+    }
+  }
+  return made.back();
+}
+
+// The two operands of a view that is a PLUS, left first.
+Halves split_view(Walk& w, std::uint32_t index) {
+  const View v = w.views[index];
+  switch (v.kind) {
+    case RANGE_VIEW: {
+      const ShapeNode& node = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+      std::int32_t left = node.left;
+      std::int32_t right = node.right;
+      std::uint32_t first = range_view(w, v.expansion, left, v.chain, v.code, v.negated);
+      return Halves{first, range_view(w, v.expansion, right, v.chain, v.code, v.negated)};
+    }
+    case SUM_VIEW: {
+      const PlanNode& node = w.plan.nodes[v.plan_node];
+      PlanRef left = signed_ref(node.left, v.negated);
+      PlanRef right = signed_ref(node.right, v.negated);
+      std::uint32_t first = plan_view(w, left);
+      return Halves{first, plan_view(w, right)};
+    }
+    case PRODUCT_VIEW: {
+      auto times = [&](std::uint32_t x, std::uint32_t y) { return chained_product(w, x, y, v.chain, v.code, v.negated); };
+      if (w.views[v.a].kind == SUMMAND_VIEW) {
+        Halves r = split_view(w, v.b);
+        std::uint32_t first = times(v.a, r.first);
+        return Halves{first, times(v.a, r.second)};
+      }
+      if (w.views[v.b].kind == SUMMAND_VIEW) {
+        Halves l = split_view(w, v.a);
+        std::uint32_t first = times(l.first, v.b);
+        return Halves{first, times(l.second, v.b)};
+      }
+      Halves l = split_view(w, v.a);
+      Halves r = split_view(w, v.b);
+      std::uint32_t first = times(l.first, r.first);
+      View rest = v;
+      rest.kind = REST3_VIEW;
+      rest.a = l.first;
+      rest.b = l.second;
+      rest.c = r.first;
+      rest.d = r.second;
+      return Halves{first, add_view(w, rest)};
+    }
+    case REST3_VIEW: {
+      std::uint32_t first = chained_product(w, v.a, v.d, v.chain, v.code, v.negated);
+      View rest = v;
+      rest.kind = REST2_VIEW;
+      return Halves{first, add_view(w, rest)};
+    }
+    case REST2_VIEW: {
+      std::uint32_t first = chained_product(w, v.b, v.c, v.chain, v.code, v.negated);
+      return Halves{first, chained_product(w, v.b, v.d, v.chain, v.code, v.negated)};
+    }
+    case SERIES_VIEW: {
+      std::uint32_t first = series_term(w, v.expansion, v.ref, v.exponent, v.index, v.negated);
+      return Halves{first, series_view(w, v.expansion, v.ref, v.exponent, v.index - 1, v.negated)};
+    }
+    case SUMMAND_VIEW: break;
+  }
+  return Halves{index, index};
+}

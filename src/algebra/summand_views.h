@@ -1,0 +1,83 @@
+// summand_views.h: lazy views of the expanded tree, for the streaming walk
+// (summand_walk.cpp). A view is one node of the tree that the term-by-term
+// expansion would build: one TERM, or a PLUS whose two operands are views
+// made when it is split. Views live in an arena that a walk cuts back as it
+// pops, so memory follows the depth of the expanded tree, not its summands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "algebra/stream_plan.h"
+#include "algebra/summand_walk.h"
+
+enum ViewKind : std::uint8_t {
+  SUMMAND_VIEW,  // one TERM: coef, code
+  RANGE_VIEW,    // node ref of expansion, each summand times the chain
+  SUM_VIEW,      // plan node (PLAN_SUM) plan_node
+  PRODUCT_VIEW,  // a * b, each product times the chain
+  REST3_VIEW,    // (a*d, (b*c, b*d)) of (a + b) * (c + d), likewise
+  REST2_VIEW,    // (b*c, b*d), likewise
+  SERIES_VIEW,   // t_index, (t_index-1, ... t_0) of node ref to the exponent
+};
+
+struct View {
+  ViewKind kind;
+  bool negated;
+  std::int32_t ref;
+  std::int32_t chain;  // RANGE, products: the outermost constant, -1 for none
+  int exponent;        // SERIES
+  int index;           // SERIES
+  std::uint32_t a, b, c, d;
+  std::uint32_t plan_node;
+  const Expansion* expansion;
+  double coef;
+  std::uint64_t code;  // SUMMAND; otherwise added to every summand's code
+};
+
+// A constant that a range's summands are multiplied by, innermost first.
+struct ChainLink {
+  std::int32_t previous;
+  double coef;
+};
+
+struct Mark {
+  std::size_t views;
+  std::size_t chains;
+};
+
+struct Walk {
+  Plan& plan;
+  int depth;  // of walks that materialize powers, this one included
+  std::vector<View> views;
+  std::vector<ChainLink> chains;
+
+  Mark mark() const { return Mark{views.size(), chains.size()}; }
+  void cut_back(const Mark& m) {
+    views.resize(m.views);
+    chains.resize(m.chains);
+  }
+};
+
+struct Halves {
+  std::uint32_t first;
+  std::uint32_t second;
+};
+
+std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code);
+
+// The view of a plan node's expansion, with the reference's sign.
+std::uint32_t plan_view(Walk& w, PlanRef ref);
+
+// The two operands of a view that is a PLUS, left first.
+Halves split_view(Walk& w, std::uint32_t index);
+
+// The chain's constants, innermost first, into out; -1 when more than room.
+int chain_constants(const Walk& w, std::int32_t chain, double* out, int room);
+
+// value times the chain's constants, innermost first.
+double chained_value(const Walk& w, std::int32_t chain, double value);
+
+// Materializes the view at root: its summands left to right and its shape.
+void collect_expansion(Walk& w, std::uint32_t root, Expansion& out);
