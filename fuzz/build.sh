@@ -3,7 +3,8 @@
 #   fuzz/build.sh [output directory]      (default: build-fuzz)
 # It links the program's own sources, except main() and the three files whose
 # fuzz-build replacements are in fuzz/: the exit point, the record heap and
-# the float traps.
+# the float traps. Streaming stops at 2^22 summands here, not 2^30, so that
+# an input streams within the fuzzer's time limit under the sanitizers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-fuzz}
@@ -12,7 +13,7 @@ mapfile -t sources < <(find "$root/src" -name '*.cpp' ! -name main.cpp ! -name p
                             ! -name record_heap.cpp ! -name float_traps.cpp | sort)
 clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -Wall -Wextra -Wpedantic -Wshadow -Werror \
+        -Wall -Wextra -Wpedantic -Wshadow -Werror -DPOLYPRIM_STREAM_LIMIT_BITS=22 \
         -I"$root/src" -I"$root" \
         "${sources[@]}" "$root"/fuzz/*.cpp ${FUZZ_EXTRA_SOURCES:-} -o "$out/polyprim_fuzz"
 echo "$out/polyprim_fuzz"

@@ -8,8 +8,12 @@
 #include "model/node.h"
 
 // Beyond this many summands streaming them one by one takes more than a few
-// seconds, and the budget path merges as it goes instead.
-constexpr std::uint64_t stream_limit = std::uint64_t{1} << 30;
+// seconds, and the budget path merges as it goes instead. The fuzz build,
+// some thirty times slower, lowers it to keep each input within its time.
+#ifndef POLYPRIM_STREAM_LIMIT_BITS
+#define POLYPRIM_STREAM_LIMIT_BITS 30
+#endif
+constexpr std::uint64_t stream_limit = std::uint64_t{1} << POLYPRIM_STREAM_LIMIT_BITS;
 
 // Every bound below holds for every value that the term-by-term expansion
 // and the term list would compute anywhere in the tree, not only at its root.
