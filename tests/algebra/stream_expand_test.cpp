@@ -108,6 +108,7 @@ const EdgeCase kEdgeCases[] = {
     {"(x + 0.00000000001)^9 - (x + 0.00000000001)^9.", "cancels exactly"},
     {"(x*y)^40*(0.1*x + 1) + z.", "order above 34"},
     {"((0.1*x + 0.2*y)^2 + (0.3*z - 1)^3)^4.", "a series over sums of series"},
+    {"(x^100 + 0.3*y^100 + z^50)^3*(0.1*x + 1.3) - (0.7*x^300*y + 2)^2.", "exponents too wide for an array"},
 };
 
 TEST(StreamExpand, EdgesOfTheStreamingPath) {
