@@ -1,11 +1,9 @@
 // summand_walk.h: the summands of an expanded tree, met in the term list's
-// order without building the tree: a walk over lazy views of it.
-// A view is one node of the expanded tree: a single TERM (a summand) or a
-// PLUS whose two operands are views made when it is split.
+// order without building the tree: walks over lazy views of it
+// (summand_views.h), and the materialized expansions they read.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
