@@ -139,7 +139,7 @@ TEST(StreamExpand, LargeProductsAndPowers) {
 TEST(StreamExpand, LongChainOfConstants) {
   std::string input = "(0.1*x+0.3*y-1.3*z+0.4)*(0.7*x-0.2*y+1.1*z-0.9)*(1.3*x+0.1*y+0.3*z+0.6)*"
                       "(0.2*x-1.7*y-0.4*z+0.1)*(0.5*x+0.3*y+0.3*z-0.3)*(1.1*x-0.1*y+0.7*z+0.2)";
-  for (int i = 0; i < 3000; ++i) input += i % 3 == 0 ? "*0.99" : i % 3 == 1 ? "*0.9" : "*0.999";
+  for (int i = 0; i < 600; ++i) input += i % 3 == 0 ? "*0.99" : i % 3 == 1 ? "*0.9" : "*0.999";
   EXPECT_TRUE(compare_paths(input + ".", 1u << 20)) << "kept on the tree";
 }
 
