@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fuzz/fuzz_hooks.h"
-#include "model/driver.h"
+#include "driver/driver.h"
 #include "reader/lexer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // driver.cpp: parse, expand, build the term list, write the primitive.
 // The expansion path is chosen before any arithmetic, so the floating-point
 // traps cover either path alike.
-#include "model/driver.h"
+#include "driver/driver.h"
 
 #include <cstdio>
 

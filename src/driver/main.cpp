@@ -1,6 +1,6 @@
 // main.cpp: reads one expression, multiplies it out and writes its primitive.
 // Takes no arguments and reads no environment.
-#include "model/driver.h"
+#include "driver/driver.h"
 
 int main() {
   buffer_standard_output();

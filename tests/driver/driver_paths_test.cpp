@@ -1,7 +1,7 @@
 // driver_paths_test.cpp: the program and the tree-only program on the same
 // random inputs, whole processes: standard output, standard error and exit
 // status must match byte for byte wherever the exact merging path is taken.
-#include "model/driver.h"
+#include "driver/driver.h"
 
 #include <cstdio>
 #include <cstdlib>
