@@ -109,6 +109,6 @@ TermCell* merged_term_list(Node* root) {
     free_tree(root);
     return term_list_of(result);
   } catch (const std::bad_alloc&) {
-    fatal("Failed to allocate a node\n");
+    fail_node_allocation();
   }
 }

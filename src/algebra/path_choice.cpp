@@ -281,7 +281,7 @@ TreeSummary summarize_tree(const Node* root) {
   try {
     return summarize(root);
   } catch (const std::bad_alloc&) {
-    fatal("Failed to allocate a node\n");
+    fail_node_allocation();
   }
 }
 

@@ -1,21 +1,53 @@
-// fatal.cpp: writes a fatal message and ends the program with status 1.
+// fatal.cpp: the text of every fatal message, each written here only.
 #include "model/fatal.h"
 
 #include <cstdio>
 
 #include "model/program_exit.h"
 
-void fatal(const char* message) {
-  std::fputs(message, stdout);
+void fail_node_allocation() {
+  std::fputs("Failed to allocate a node\n", stdout);
   end_program(1);
 }
 
-void fatal_format(const char* format, double value) {
-  std::printf(format, value);
+void fail_value_allocation() {
+  std::fputs("Failed to allocate a value node\n", stdout);
   end_program(1);
 }
 
-void fatal_format_int(const char* format, int value) {
-  std::printf(format, value);
+void fail_list_allocation() {
+  std::fputs("Failed to allocate list node\n", stdout);
+  end_program(1);
+}
+
+void fail_coefficient_array_allocation() {
+  std::fputs("Failed to allocate the coefficient array\n", stdout);
+  end_program(1);
+}
+
+void fail_bad_node_type() {
+  std::fputs("Bad node type\n", stdout);
+  end_program(1);
+}
+
+void fail_negative_exponent(double exponent) {
+  std::printf("Positive coefficients only, %g is invalid\n", exponent);
+  end_program(1);
+}
+
+void fail_non_integer_exponent(double exponent) {
+  std::printf("Integer coefficients only, %g is invalid\n", exponent);
+  end_program(1);
+}
+
+void fail_exponent_out_of_range(int exponent) {
+  std::printf("Exponent %d is out of range, 32767 is the largest\n", exponent);
+  end_program(1);
+}
+
+void fail_order_too_high(int order) {
+  std::printf("Polynomial is of order %d, this would require more memory\n"
+              "that can be handled at one time.\n",
+              order);
   end_program(1);
 }

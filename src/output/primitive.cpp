@@ -94,13 +94,11 @@ std::int32_t coef_index(int n, int i, int j, int k) {
 void write_primitive(const TermCell* list) {
   int n = max_degree(list);
   if (n > max_order)
-    fatal_format_int("Polynomial is of order %d, this would require more memory\n"
-                     "that can be handled at one time.\n",
-                     n);
+    fail_order_too_high(n);
   // A cubic is written as a quartic whose fourth-degree coefficients are 0.
   if (n == 3) n = 4;
   double* coefs = static_cast<double*>(std::calloc(static_cast<std::size_t>(coef_count(n)), sizeof(double)));
-  if (coefs == nullptr) fatal("Failed to allocate the coefficient array\n");
+  if (coefs == nullptr) fail_coefficient_array_allocation();
   for (const TermCell* cell = list; cell != nullptr; cell = cell->next) {
     const Node* term = cell->term;
     if (is_term(term) && has_position(term, n)) {

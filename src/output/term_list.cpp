@@ -16,8 +16,6 @@
 
 namespace {
 
-const char kCellFailure[] = "Failed to allocate list node\n";
-
 bool is_negligible(const Node* term) { return std::fabs(term->coef) < prune_threshold; }
 
 // Each exponent is offset by 2^15 into 16 unsigned bits, so that comparing keys
@@ -112,7 +110,7 @@ TermCell* join_and_prune(MergeState& state) {
 
 TermCell* new_cell(Node* term) {
   void* memory = allocate_record(sizeof(TermCell));
-  if (memory == nullptr) fatal(kCellFailure);
+  if (memory == nullptr) fail_list_allocation();
   TermCell* cell = static_cast<TermCell*>(memory);
   *cell = TermCell{term, nullptr};
   return cell;
@@ -138,7 +136,7 @@ void collect_terms(Node* node, TermCell*& list) {
       free_node(current);
     }
   } catch (const std::bad_alloc&) {
-    fatal(kCellFailure);
+    fail_list_allocation();
   }
 }
 
@@ -156,7 +154,7 @@ TermCell* merge_terms(TermCell* list) {
     }
     return join_and_prune(state);
   } catch (const std::bad_alloc&) {
-    fatal(kCellFailure);
+    fail_list_allocation();
   }
 }
 

@@ -260,9 +260,9 @@ std::int16_t yylex() {
   try {
     return scan_token();
   } catch (const std::bad_alloc&) {
-    fatal("Failed to allocate a value node\n");
+    fail_value_allocation();
   } catch (const std::length_error&) {
-    fatal("Failed to allocate a value node\n");
+    fail_value_allocation();
   }
 }
 
