@@ -62,8 +62,8 @@ void take_first(MergeState& state, TermCell* cell) {
 
 // Every later cell: a non-TERM goes in front, a negligible TERM is dropped before
 // any merging, a TERM merges into the cell of its exponents or makes that cell.
-// The input cell itself is relinked rather than copied, so pass 1 allocates no
-// cells of its own.
+// The input cell itself is relinked rather than copied, so merging allocates
+// no cells of its own.
 void take_next(MergeState& state, TermCell* cell) {
   Node* t = cell->term;
   if (!is_term(t)) {

@@ -45,6 +45,36 @@ const IdentifierEntry identifier_table[] = {
     {"z", ZVAR},
 };
 
+// strcmp's order, inlined: the names are a letter or two, and the call cost
+// more than the comparison on an input made of x, y and z.
+int compare_names(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
+}
+
+// Looks the token text up among x, y and z; anything else gets the
+// "Identifier not found" message and becomes a NUMBER without a value.
+std::int16_t lookup_identifier() {
+  int low = 0;
+  int high = static_cast<int>(sizeof identifier_table / sizeof identifier_table[0]) - 1;
+  while (low <= high) {
+    int middle = (low + high) / 2;
+    int order = compare_names(identifier_table[middle].name, yytext);
+    if (order == 0) return identifier_table[middle].token;
+    if (order < 0)
+      low = middle + 1;
+    else
+      high = middle - 1;
+  }
+  yylval.text = yytext;
+  number_has_value = false;
+  std::printf("Identifier not found: '%s'\n", yytext);
+  return NUMBER;
+}
+
 // The end of the file and a Ctrl-Z byte end the input for good, and reach the
 // scanner as the character 0. Carriage returns vanish here, so a file with
 // CR LF line ends scans like one without.
@@ -173,6 +203,18 @@ std::int16_t number_token() {
   return NUMBER;
 }
 
+// The scanner's rules in priority order: the longest match wins, and of two
+// rules matching it the lower number. The functions below name the rules
+// they apply by these numbers.
+//   1  [A-Z][A-Za-z0-9_]*          identifier
+//   2  [a-z][A-Za-z0-9_]*          identifier
+//   3  [0-9][0-9A-F]*              number
+//   4  [0-9][0-9A-F]*\.[0-9A-F]+   number with a fraction
+//   5  \.[0-9A-F]+                 number without a whole part
+//   6  [ \t\n]+                    blanks, skipped
+//   7  any other byte 1 to 127     a token whose code is the byte
+// Bytes 128 to 255 match no rule and are dropped; byte 0 ends the input.
+
 // rules 1, 2: [A-Z][A-Za-z0-9_]* and [a-z][A-Za-z0-9_]*
 std::int16_t scan_identifier(int first) {
   start_token(first);
@@ -242,16 +284,6 @@ std::int16_t scan_token() {
   }
 }
 
-// strcmp's order, inlined: the names are a letter or two, and the call cost
-// more than the comparison on an input made of x, y and z.
-int compare_names(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) {
-    ++a;
-    ++b;
-  }
-  return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
-}
-
 }  // namespace
 
 std::int16_t yylex() {
@@ -264,24 +296,6 @@ std::int16_t yylex() {
   } catch (const std::length_error&) {
     fail_value_allocation();
   }
-}
-
-std::int16_t lookup_identifier() {
-  int low = 0;
-  int high = static_cast<int>(sizeof identifier_table / sizeof identifier_table[0]) - 1;
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    int order = compare_names(identifier_table[middle].name, yytext);
-    if (order == 0) return identifier_table[middle].token;
-    if (order < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  yylval.text = yytext;
-  number_has_value = false;
-  std::printf("Identifier not found: '%s'\n", yytext);
-  return NUMBER;
 }
 
 bool last_number_has_value() { return number_has_value; }

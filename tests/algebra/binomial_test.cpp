@@ -18,7 +18,7 @@ struct ChooseCase {
 const ChooseCase kSmallCases[] = {
     {5, 7, 0},            // k above n
     {-1, 0, 0},           // n negative
-    {3, -1, 0},           // k negative: the writer asks for C(n, -1)
+    {3, -1, 0},           // k negative
     {0, 0, 1},
     {20, 20, 1},          // k = n beyond the table
     {14, 7, 3432},        // the table's largest entry
