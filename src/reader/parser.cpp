@@ -122,12 +122,6 @@ bool push(std::int16_t state, SemanticValue value) {
   return true;
 }
 
-std::int16_t read_token() {
-  std::int16_t token = yylex();
-  if (token < 0) return END_OF_INPUT;
-  return token;
-}
-
 std::int16_t find_action(const ParserState& state, std::int16_t token) {
   for (const Shift* shift = state.shifts; shift->token != NO_TOKEN; ++shift)
     if (shift->token == token) return shift->next_state;
@@ -231,7 +225,7 @@ std::int16_t yyparse() {
     const ParserState& state = kStates[state_stack[stack_size - 1]];
     std::int16_t action = state.otherwise;
     if (state.shifts != nullptr) {
-      if (lookahead == NO_TOKEN) lookahead = read_token();
+      if (lookahead == NO_TOKEN) lookahead = yylex();
       action = find_action(state, lookahead);
     }
     if (action == SYNTAX_ERROR) return fail("Syntax error");

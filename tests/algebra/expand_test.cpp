@@ -188,23 +188,6 @@ TEST(Normalize, NegateFlagOfTheCaller) {
   free_tree(result);
 }
 
-// The summands of a tree of PLUS nodes, left to right, without recursion.
-std::vector<const Node*> summands(const Node* root) {
-  std::vector<const Node*> out;
-  std::vector<const Node*> stack{root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->kind == PLUS) {
-      stack.push_back(n->right);
-      stack.push_back(n->left);
-    } else {
-      out.push_back(n);
-    }
-  }
-  return out;
-}
-
 using Polynomial = std::map<std::tuple<int, int, int>, double>;
 
 // The expanded input with like terms added and zero terms dropped; a

@@ -22,16 +22,6 @@ namespace {
 // x^9/y, a summand that has no place in the primitive.
 Node* quotient() { return make_node(DIVIDE, make_term(1, 9, 0, 0), make_term(1, 0, 1, 0)); }
 
-TermCell* list_of(const std::vector<Node*>& terms) {
-  TermCell* list = nullptr;
-  for (auto it = terms.rbegin(); it != terms.rend(); ++it) {
-    TermCell* cell = new_cell(*it);
-    cell->next = list;
-    list = cell;
-  }
-  return list;
-}
-
 std::string written(const std::vector<Node*>& terms) {
   TermCell* list = list_of(terms);
   testing::internal::CaptureStdout();

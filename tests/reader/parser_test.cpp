@@ -217,10 +217,6 @@ TEST(Parser, MillionTermSumThenSyntaxError) {
   EXPECT_EQ("Syntax error\n", outcome.output);
 }
 
-}  // namespace
-
-namespace {
-
 // The driver skips the merging analysis unless a product or power can
 // multiply summands out: a missed case would send a large product down the
 // slow path, so the flag must follow the tree (signs, brackets), not the text.
