@@ -13,7 +13,7 @@ mapfile -t sources < <(grep -v -e '/program_exit\.cpp$' -e '/record_heap\.cpp$' 
                             "$out/library_sources.txt")
 clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -Wall -Wextra -Wpedantic -Wshadow -Werror \
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror \
         -I"$root/src" -I"$root" \
         "${sources[@]}" "$root"/fuzz/*.cpp ${FUZZ_EXTRA_SOURCES:-} -o "$out/polyprim_fuzz"
 echo "$out/polyprim_fuzz"

@@ -94,6 +94,7 @@ TermCell* term_list_of(const Polynomial& polynomial) {
   TermCell* list = nullptr;
   for (const Entry& entry : kept) {
     Node* term = make_value(entry.coef);
+    // A merging path is taken only when no exponent can pass 32767.
     term->xexp = static_cast<std::int16_t>(unpacked_exponent(entry.key, 0));
     term->yexp = static_cast<std::int16_t>(unpacked_exponent(entry.key, 1));
     term->zexp = static_cast<std::int16_t>(unpacked_exponent(entry.key, 2));

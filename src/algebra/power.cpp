@@ -25,6 +25,7 @@ void form_series_term(TaskStack& stack, const Task& task) {
     push_series(stack, task.slot, task.negate);
     return;
   }
+  // make_node let only 16-bit exponents through, and 0 <= i <= count.
   std::uint32_t c = binomial(static_cast<std::int16_t>(count), static_cast<std::int16_t>(i));
   Node* left_power = make_node(POWER, copy_tree(sum->left), make_value(i));
   Node* right_power = make_node(POWER, copy_tree(sum->right), make_value(count - i));

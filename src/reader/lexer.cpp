@@ -115,6 +115,7 @@ template <bool (*belongs)(int)>
 int append_while() {
   int c = next_char();
   while (belongs(c)) {
+    // Token characters are ASCII, so the byte fits a char of either sign.
     token_text.push_back(static_cast<char>(c));
     c = next_char();
   }

@@ -105,7 +105,7 @@ TEST(WritePrimitive, CubicIsWrittenAsQuartic) {
   ASSERT_EQ(35u, coefs.size());
   // x^3 at 3, y*z^2 at 27, the constant at 34 (order 4 positions); the quartic
   // positions, like every other, hold zero.
-  for (int position = 0; position < 35; ++position) {
+  for (std::size_t position = 0; position < 35; ++position) {
     SCOPED_TRACE(testing::Message() << "position " << position);
     const char* want = position == 3 ? "2.000000" : position == 27 ? "-1.000000" : position == 34 ? "7.000000" : "0.000000";
     EXPECT_EQ(want, coefs[position]);
@@ -118,7 +118,7 @@ TEST(WritePrimitive, OrderFiveLayout) {
   ASSERT_EQ(8u, lines.size());
   EXPECT_EQ("POLY 5", lines[0]);
   EXPECT_EQ("   <1.000000 " + repeat("0.000000 ", 9), lines[1]);
-  for (int line = 2; line <= 5; ++line) EXPECT_EQ("    " + repeat("0.000000 ", 10), lines[line]);
+  for (std::size_t line = 2; line <= 5; ++line) EXPECT_EQ("    " + repeat("0.000000 ", 10), lines[line]);
   EXPECT_EQ("    " + repeat("0.000000 ", 5) + "3.000000 >", lines[6]);
   EXPECT_EQ("END_POLY", lines[7]);
 }
