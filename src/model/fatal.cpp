@@ -5,30 +5,20 @@
 
 #include "model/program_exit.h"
 
-void fail_node_allocation() {
-  std::fputs("Failed to allocate a node\n", stdout);
+namespace {
+
+[[noreturn]] void fail_with(const char* message) {
+  std::fputs(message, stdout);
   end_program(1);
 }
 
-void fail_value_allocation() {
-  std::fputs("Failed to allocate a value node\n", stdout);
-  end_program(1);
-}
+}  // namespace
 
-void fail_list_allocation() {
-  std::fputs("Failed to allocate list node\n", stdout);
-  end_program(1);
-}
-
-void fail_coefficient_array_allocation() {
-  std::fputs("Failed to allocate the coefficient array\n", stdout);
-  end_program(1);
-}
-
-void fail_bad_node_type() {
-  std::fputs("Bad node type\n", stdout);
-  end_program(1);
-}
+void fail_node_allocation() { fail_with("Failed to allocate a node\n"); }
+void fail_value_allocation() { fail_with("Failed to allocate a value node\n"); }
+void fail_list_allocation() { fail_with("Failed to allocate list node\n"); }
+void fail_coefficient_array_allocation() { fail_with("Failed to allocate the coefficient array\n"); }
+void fail_bad_node_type() { fail_with("Bad node type\n"); }
 
 void fail_negative_exponent(double exponent) {
   std::printf("Positive coefficients only, %g is invalid\n", exponent);
