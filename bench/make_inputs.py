@@ -66,6 +66,7 @@ def main():
     write("power_of_sum_34", "(x + y + z + 1)^34.\n")
     write("square_to_the_17th", "((x + y + z + 1)^2)^17.\n")
     write("product_of_10_planes", planes(10))
+    write("product_of_20_planes", planes(20))
     write("power_32767", "(x + 1)^32767.\n")
     for n in (10, 12, 14):
         write("product_of_%d_decimal_planes" % n, decimal_planes(n))
