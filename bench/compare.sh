@@ -47,6 +47,7 @@ programs=(
 
 # input file under bench/inputs, then what it is
 cases=(
+  "constant|1. (the floor: start-up, reading, writing)"
   "product_of_10_decimal_planes|product of 10 planes, one-decimal coefficients (4^10 summands)"
   "product_of_12_decimal_planes|product of 12 such planes (16.8 million summands)"
   "product_of_14_decimal_planes|product of 14 such planes (268 million summands)"
@@ -116,6 +117,8 @@ result_of_polyprim() {
   local output=$work/polyprim.out
   if [ "$status" -eq 3 ]; then
     echo "floating-point trap"
+  elif grep -q "^Failed to allocate" "$output"; then
+    echo "allocation message"
   elif grep -q "^Polynomial is of order" "$output"; then
     grep -m1 -o "order [0-9]*" "$output" | sed 's/$/ message/'
   else

@@ -61,6 +61,7 @@ def decimal_planes(count):
 
 def main():
     os.makedirs(HERE, exist_ok=True)
+    write("constant", "1.\n")
     write("sphere", "x^2 + y^2 + z^2 - 1.\n")
     write("torus", "(x^2 + y^2 + z^2 + 0.5^2 - 0.2^2)^2 - 4*0.5^2*(x^2 + y^2).\n")
     write("power_of_sum_34", "(x + y + z + 1)^34.\n")
