@@ -30,7 +30,8 @@ install_missing_tools() {
   echo "installing ${missing[*]}" >&2
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get install -y "${missing[@]}" >&2
+  # Without hyperfine the figures come from a loop of runs instead.
+  "${sudo[@]}" apt-get install -y "${missing[@]}" >&2 || echo "apt-get failed; going on without" >&2
 }
 
 build_programs() {
@@ -107,9 +108,26 @@ format_megabytes() {
 
 median_seconds() {
   local program=$1 input=$2
+  if ! command -v hyperfine >/dev/null; then
+    median_of_loop "$program" "$input"
+    return
+  fi
   hyperfine --style none --warmup 1 --min-runs 5 --max-runs 30 --ignore-failure --output null \
             --export-json "$work/hyperfine.json" "ulimit -v $memory_limit_kb; '$program' < '$input'" >/dev/null 2>&1
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$work/hyperfine.json"
+}
+
+# Median of nine runs, each timed with the start-up of a shell included (hyperfine
+# subtracts that), so small figures come out a few milliseconds higher.
+median_of_loop() {
+  local program=$1 input=$2 start end times=()
+  for _ in 1 2 3 4 5 6 7 8 9; do
+    start=$(date +%s%N)
+    sh -c 'ulimit -v "$1"; exec "$2" <"$3" >/dev/null 2>&1' sh "$memory_limit_kb" "$program" "$input" || true
+    end=$(date +%s%N)
+    times+=($((end - start)))
+  done
+  python3 -c 'import statistics,sys; print(statistics.median(map(int, sys.argv[1:])) / 1e9)' "${times[@]}"
 }
 
 # What polyprim wrote: the primitive's first line or the fatal message.
