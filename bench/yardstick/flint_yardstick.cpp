@@ -4,6 +4,7 @@
 // benchmark; it reads the input with polyprim's own scanner and parser.
 // Literals become the shortest decimal that reads back as the same double,
 // so 0.1 is exactly 1/10 here. Quotients are refused.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,11 @@
 namespace {
 
 fmpq_mpoly_ctx_t context;
+
+[[noreturn]] void refuse(const char* reason) {
+  std::fprintf(stderr, "flint_yardstick: %s\n", reason);
+  std::exit(2);
+}
 
 // The shortest "%.*e" text of the value that strtod reads back unchanged.
 void shortest_decimal(double value, char* text, std::size_t size) {
@@ -86,6 +92,7 @@ void delete_polynomial(fmpq_mpoly_struct* polynomial) {
 // coef * x^xexp * y^yexp * z^zexp
 fmpq_mpoly_struct* term_polynomial(const Node* term) {
   fmpq_mpoly_struct* polynomial = new_polynomial();
+  if (!std::isfinite(term->coef)) refuse("a literal beyond the range of a double");
   fmpq_t coef;
   fmpq_init(coef);
   decimal_to_rational(term->coef, coef);
@@ -105,11 +112,6 @@ void apply_operator(const Node* node, fmpq_mpoly_struct* left, fmpq_mpoly_struct
     default: break;
   }
   delete_polynomial(right);
-}
-
-[[noreturn]] void refuse(const char* reason) {
-  std::fprintf(stderr, "flint_yardstick: %s\n", reason);
-  std::exit(2);
 }
 
 // Post-order walk with explicit stacks: a sum of a million terms is a chain
