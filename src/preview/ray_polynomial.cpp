@@ -114,18 +114,10 @@ ViewPolynomial to_view_coordinates(const std::vector<double>& coefficients, int 
       absolute_forms[axis][c] = std::fabs(form[c]);
     }
   }
-  // Scaling by a power of 2 is exact and changes neither the surface nor the
-  // gradient's direction; it keeps order-34 powers of large coefficients finite.
-  double largest = 0;
-  for (double a : coefficients) largest = std::fmax(largest, std::fabs(a));
-  int exponent = 0;
-  if (largest > 0 && std::isfinite(largest)) std::frexp(largest, &exponent);
-  std::vector<double> scaled(coefficients);
-  for (double& a : scaled) a = std::ldexp(a, -exponent);
   ViewPolynomial result;
   result.order = n;
-  result.coef = substitute(scaled, order, n, forms, false).coef;
-  result.bound = substitute(scaled, order, n, absolute_forms, true).coef;
+  result.coef = substitute(coefficients, order, n, forms, false).coef;
+  result.bound = substitute(coefficients, order, n, absolute_forms, true).coef;
   return result;
 }
 

@@ -70,10 +70,23 @@ int thread_count(const PreviewOptions& options) {
   return count < options.height ? count : options.height;
 }
 
+// Scaling by a power of 2 is exact and changes neither the surface nor the
+// gradient's direction; it keeps order-34 powers of large coefficients finite.
+std::vector<double> scaled_to_one(const std::vector<double>& coefficients) {
+  double largest = 0;
+  for (double a : coefficients) largest = std::fmax(largest, std::fabs(a));
+  int exponent = 0;
+  if (largest > 0 && std::isfinite(largest)) std::frexp(largest, &exponent);
+  std::vector<double> scaled(coefficients);
+  for (double& a : scaled) a = std::ldexp(a, -exponent);
+  return scaled;
+}
+
 }  // namespace
 
 Image render_surface(const std::vector<double>& coefficients, int order, const PreviewOptions& options) {
-  Scene scene = {to_view_coordinates(coefficients, order, view_frame(options.azimuth, options.elevation)),
+  ViewFrame frame = view_frame(options.azimuth, options.elevation);
+  Scene scene = {to_view_coordinates(scaled_to_one(coefficients), order, frame),
                  screen_grid(options.width, options.height, options.radius), options};
   Image image;
   image.width = options.width;

@@ -25,13 +25,13 @@ const Direction key_light = normalized(-0.45, 0.60, 0.66);
 // Halfway between the light and the camera, for the highlight.
 const Direction halfway = normalized(key_light.x, key_light.y, key_light.z + 1);
 
-double channel(double base, double lit, double shine) { return base * lit + shine; }
+// Written so that NaN, from a polynomial whose values overflowed, gives 0.
+double clamped(double value) { return value > 0 ? (value < 1 ? value : 1) : 0; }
 
-std::uint8_t byte_of(double value) {
-  // Written so that NaN, from a polynomial whose values overflowed, gives 0.
-  double clamped = value > 0 ? (value < 1 ? value : 1) : 0;
-  return static_cast<std::uint8_t>(clamped * 255 + 0.5);
-}
+// Clipped here, per ray, so that a supersampled pixel averages what is shown.
+double channel(double base, double lit, double shine) { return clamped(base * lit + shine); }
+
+std::uint8_t byte_of(double value) { return static_cast<std::uint8_t>(clamped(value) * 255 + 0.5); }
 
 }  // namespace
 
