@@ -121,6 +121,24 @@ TEST(RenderSurface, SphereMaskIsExactAndDoubleRootsDoNotVanish) {
   }
 }
 
+// P = Q^2 has the surface of Q with a vanishing gradient on it; the direction
+// of the gradient just in front, 2Q grad Q, lights it as Q is lit.
+TEST(RenderSurface, SquaredSphereIsShadedLikeTheSphere) {
+  PreviewOptions options = small_view(30, 25, 2);
+  Image plain = render_text(sphere, options);
+  Image squared = render_text("(x^2 + y^2 + z^2 - 1)^2.", options);
+  int compared = 0;
+  for (int i = 0; i < 64 * 64; ++i) {
+    Rgb a = pixel(plain, i % 64, i / 64), b = pixel(squared, i % 64, i / 64);
+    if (!is_surface(a) || !is_surface(b)) continue;
+    ++compared;
+    EXPECT_NEAR(a.red, b.red, 3) << i % 64 << "," << i / 64;
+    EXPECT_NEAR(a.green, b.green, 3) << i % 64 << "," << i / 64;
+    EXPECT_NEAR(a.blue, b.blue, 3) << i % 64 << "," << i / 64;
+  }
+  EXPECT_GT(compared, 700);
+}
+
 // A ball of radius 0.5 about a point off the centre shows where the view
 // puts that point: (right . p, up . p), worked out by hand for each view.
 TEST(RenderSurface, OffCentreSphereAppearsWhereTheViewPutsIt) {
