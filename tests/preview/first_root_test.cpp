@@ -23,13 +23,13 @@ RayPolynomial from_roots(const std::vector<double>& roots, double lift, int lift
   };
   for (double r : roots) multiply(-r, 1, 0);
   for (int i = 0; i < lifts; ++i) multiply(lift, 0, 1);
+  while (coef.size() > 1 && coef.back() == 0) coef.pop_back();  // a root adds one degree, not two
   RayPolynomial ray;
-  ray.order = static_cast<int>(coef.size()) - 1;
-  while (coef.size() > 1 && coef.back() == 0) coef.pop_back();
-  ray.degree = static_cast<int>(coef.size()) - 1;
-  for (int k = 0; k <= ray.order; ++k) {
-    ray.coef[k] = k <= ray.degree ? coef[k] : 0;
-    ray.bound[k] = std::fabs(ray.coef[k]);
+  ray.degree = ray.order = static_cast<int>(coef.size()) - 1;
+  EXPECT_LE(ray.degree, max_ray_degree);
+  for (int k = 0; k <= ray.degree; ++k) {
+    ray.coef[k] = coef[k];
+    ray.bound[k] = std::fabs(coef[k]);
   }
   return ray;
 }
