@@ -13,8 +13,8 @@ struct PreviewOptions {
   // fills the shorter side of the picture.
   double radius = 3.0;
   // Degrees; the camera looks from (cos e cos a, cos e sin a, sin e), z up.
-  double azimuth = 30.0;
-  double elevation = 25.0;
+  double azimuth = 60.0;
+  double elevation = 20.0;
   int threads = 0;  // 0: the hardware's count
   bool supersample = true;  // 2x2 rays per pixel, averaged
 };
