@@ -85,10 +85,14 @@ std::vector<double> scaled_to_one(const std::vector<double>& coefficients) {
 }  // namespace
 
 Image render_surface(const std::vector<double>& coefficients, int order, const PreviewOptions& options) {
+  Image image;
+  std::size_t count = static_cast<std::size_t>(order + 1) * (order + 2) * (order + 3) / 6;
+  if (order < 0 || order > max_ray_degree || coefficients.size() != count || options.width < 1 ||
+      options.height < 1 || !(options.radius > 0))
+    return image;
   ViewFrame frame = view_frame(options.azimuth, options.elevation);
   Scene scene = {to_view_coordinates(scaled_to_one(coefficients), order, frame),
                  screen_grid(options.width, options.height, options.radius), options};
-  Image image;
   image.width = options.width;
   image.height = options.height;
   image.rgb.assign(static_cast<std::size_t>(options.width) * options.height * 3, 0);

@@ -22,6 +22,7 @@ struct PreviewOptions {
 // coefficients: the array of the primitive of the given order (0 to 34),
 // count(order) entries with x^i y^j z^k at coef_index(order, i, j, k), as the
 // primitive writer lays them out (a cubic as order 4). The bytes depend only
-// on the arguments, never on the number of threads. width, height >= 1 and a
-// positive radius are the caller's to check.
+// on the arguments, never on the number of threads. An empty image (width 0)
+// comes back for arguments out of range: a wrong count of coefficients, a
+// width or height below 1, a radius not above 0.
 Image render_surface(const std::vector<double>& coefficients, int order, const PreviewOptions& options);

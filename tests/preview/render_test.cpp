@@ -254,6 +254,17 @@ TEST(RenderSurface, ConstantIsNothingOrEverything) {
   expect_area(render_text("0.", options), pi * 4, options);
 }
 
+TEST(RenderSurface, ArgumentsOutOfRangeGiveAnEmptyImage) {
+  SurfaceCoefficients surface = surface_coefficients(sphere);
+  PreviewOptions zero_width = small_view(30, 25, 2), no_radius = zero_width;
+  zero_width.width = 0;
+  no_radius.radius = 0;
+  EXPECT_EQ(0, render_surface(surface.coefficients, surface.order, zero_width).width);
+  EXPECT_EQ(0, render_surface(surface.coefficients, surface.order, no_radius).width);
+  EXPECT_EQ(0, render_surface(surface.coefficients, 3, small_view(30, 25, 2)).width);  // 10 entries, not 20
+  EXPECT_EQ(64, render_surface(surface.coefficients, surface.order, small_view(30, 25, 2)).width);
+}
+
 // x^34 + y^34 + z^34 = 1 is nearly the cube [-1, 1]^3; head on, its outline
 // is y^34 + z^34 <= 1, of area 4 Gamma(1 + 1/34)^2 / Gamma(1 + 2/34) = 3.99455.
 // Its coefficients reach 2^34 times their value at the cube in the ball.
