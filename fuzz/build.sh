@@ -3,13 +3,14 @@
 #   fuzz/build.sh [output directory]      (default: build-fuzz)
 # It links the program's own sources, except main() and the three files whose
 # fuzz-build replacements are in fuzz/: the exit point, the record heap and
-# the float traps.
+# the float traps; and except the surface preview, which polyprim does not use.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-fuzz}
 mkdir -p "$out"
 mapfile -t sources < <(find "$root/src" -name '*.cpp' ! -name main.cpp ! -name program_exit.cpp \
-                            ! -name record_heap.cpp ! -name float_traps.cpp | sort)
+                            ! -name record_heap.cpp ! -name float_traps.cpp \
+                            ! -path "$root/src/preview/*" | sort)
 clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
         -Wall -Wextra -Wpedantic -Wshadow -Werror \
