@@ -97,17 +97,17 @@ Image render_surface(const std::vector<double>& coefficients, int order, const P
   image.height = options.height;
   image.rgb.assign(static_cast<std::size_t>(options.width) * options.height * 3, 0);
   std::atomic<int> next_row(0);
-  std::vector<std::thread> helpers;
+  std::vector<std::thread> workers;
   // The calling thread works too; a thread that cannot be started leaves its
   // rows to the others.
   for (int i = 1; i < thread_count(options); ++i) {
     try {
-      helpers.emplace_back(render_rows, std::cref(scene), std::ref(next_row), std::ref(image));
+      workers.emplace_back(render_rows, std::cref(scene), std::ref(next_row), std::ref(image));
     } catch (const std::system_error&) {
       break;
     }
   }
   render_rows(scene, next_row, image);
-  for (std::thread& helper : helpers) helper.join();
+  for (std::thread& worker : workers) worker.join();
   return image;
 }

@@ -117,7 +117,7 @@ TEST(RenderSurface, SphereMaskIsExactAndDoubleRootsDoNotVanish) {
         wrong_side += is_surface(rgb) && !shows_outside(rgb);
       }
     EXPECT_EQ(0, wrong);
-    EXPECT_EQ(0, wrong_side);  // the camera is outside: no speckle of inside colour
+    EXPECT_EQ(0, wrong_side);  // the camera is outside: no dot of inside colour
   }
 }
 

@@ -1,4 +1,4 @@
-// surface_coefficients.h: test helper that turns expression text into the
+// surface_coefficients.h: for tests and benchmarks, turns expression text into the
 // coefficient array the primitive writer would fill, with polyprim's own
 // reader, expansion and term list.
 #pragma once
