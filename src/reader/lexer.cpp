@@ -3,6 +3,7 @@
 // push-back buffer. Token texts grow as needed: a token may be megabytes long.
 #include "reader/lexer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cfloat>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "model/fatal.h"
+#include "reader/reader_notes.h"
 #include "reader/tokens.h"
 
 const char* yytext = "";
@@ -32,6 +34,10 @@ int pushed_count = 0;
 
 std::string token_text;
 bool number_has_value = false;
+// Characters delivered by next_char, less those pushed back: the position of
+// the next one. The end of the input counts as a character at each reading.
+std::size_t next_offset = 0;
+std::size_t token_offset = 0;  // kept only while reader_notes records
 
 struct IdentifierEntry {
   const char* name;
@@ -57,20 +63,26 @@ int read_input_byte() {
       input_ended = true;
       break;
     }
+    if (reader_notes != nullptr) note_input_char(c);
     return c;
   }
   return 0;
 }
 
 int next_char() {
+  ++next_offset;
   if (pushed_count > 0) return pushed_back[--pushed_count];
   return read_input_byte();
 }
 
 void push_back(int c) {
   assert(pushed_count < kPushBackCapacity);
+  --next_offset;
   pushed_back[pushed_count++] = c;
 }
+
+// Past the end of the input every reading is the end again: one place.
+std::size_t offset_of_last_char() { return std::min(next_offset - 1, reader_notes->input.size()); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -219,6 +231,7 @@ std::int16_t scan_full_stop() {
 std::int16_t scan_token() {
   for (;;) {
     int c = next_char();
+    if (reader_notes != nullptr) token_offset = offset_of_last_char();
     switch (c) {
       case 0:
         token_text.clear();
@@ -233,7 +246,10 @@ std::int16_t scan_token() {
         return scan_full_stop();
       default:
         // Bytes 128 to 255 match no rule: dropped without a word.
-        if (c >= 128) break;
+        if (c >= 128) {
+          if (reader_notes != nullptr) note_skipped_byte(token_offset);
+          break;
+        }
         if (is_letter(c)) return scan_identifier(c);
         if (is_digit(c)) return scan_number(c);
         start_token(c);
@@ -258,7 +274,9 @@ std::int16_t yylex() {
   // Only a growing token text allocates; every long token would become a
   // value node, so its failure reads as that node's.
   try {
-    return scan_token();
+    std::int16_t token = scan_token();
+    if (reader_notes != nullptr) note_token(token, token_offset, token_text.size());
+    return token;
   } catch (const std::bad_alloc&) {
     fatal("Failed to allocate a value node\n");
   } catch (const std::length_error&) {
@@ -280,16 +298,28 @@ std::int16_t lookup_identifier() {
   }
   yylval.text = yytext;
   number_has_value = false;
-  std::printf("Identifier not found: '%s'\n", yytext);
+  if (reader_notes != nullptr)
+    note_unknown_identifier();
+  else
+    std::printf("Identifier not found: '%s'\n", yytext);
   return NUMBER;
 }
 
 bool last_number_has_value() { return number_has_value; }
 
+void read_rest_of_line() {
+  if (reader_notes == nullptr) return;
+  const std::string& input = reader_notes->input;
+  while (input.empty() || input.back() != '\n') {
+    if (read_input_byte() == 0) return;
+  }
+}
+
 void lexer_reset(std::FILE* input) {
   input_stream = input;
   input_ended = false;
   pushed_count = 0;
+  next_offset = 0;
   token_text.clear();
   yytext = token_text.c_str();
   number_has_value = false;
