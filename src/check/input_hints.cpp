@@ -40,6 +40,13 @@ bool all_digits(const std::string& text) {
 
 // ---- unknown identifiers
 
+// 1e5: a number, then at once e and digits, which scan as an identifier.
+bool is_lowercase_power_of_ten(const ReaderNotes& notes, std::size_t index) {
+  std::string text = token_text(notes, index);
+  return text[0] == 'e' && all_digits(text.substr(1)) && index > 0 && notes.tokens[index - 1].token == NUMBER &&
+         adjacent(notes.tokens[index - 1], notes.tokens[index]);
+}
+
 std::string identifier_hint(const ReaderNotes& notes, std::size_t index) {
   std::string text = token_text(notes, index);
   if (text.size() == 1 && text[0] >= 'X' && text[0] <= 'Z')
@@ -49,12 +56,13 @@ std::string identifier_hint(const ReaderNotes& notes, std::size_t index) {
     for (std::size_t i = 1; i < text.size(); ++i) product += std::string("*") + text[i];
     return "write a product with '*': " + product;
   }
-  if (text[0] == 'e' && all_digits(text.substr(1)) && index > 0 && notes.tokens[index - 1].token == NUMBER &&
-      adjacent(notes.tokens[index - 1], notes.tokens[index]))
+  if (is_lowercase_power_of_ten(notes, index))
     return "a power of ten takes an uppercase E: write " + token_text(notes, index - 1) + "E" + text.substr(1);
   if (text.size() > 1 && text.find_first_of("xyz") == 0 && all_digits(text.substr(1)))
     return "write " + text.substr(0, 1) + "^" + text.substr(1) + " for a power, " + text.substr(0, 1) + "*" +
            text.substr(1) + " for a product";
+  if (text == "pi") return "write a constant as a decimal number: 3.141592653589793";
+  if (text == "e") return "write a constant as a decimal number: 2.718281828459045";
   return "the only variables are x, y and z; write a constant as a decimal number";
 }
 
@@ -204,6 +212,8 @@ std::string slip_hint(const ReaderNotes& notes, std::size_t index, std::int16_t 
   if (index == 0) return std::string();
   const TokenNote& before = notes.tokens[index - 1];
   if (token.token == '*' && before.token == '*' && adjacent(before, token)) return "; '**' is no power: write x^2, not x**2";
+  // The warning on e5 already says what 1e5 should be.
+  if (token.token == NUMBER && is_lowercase_power_of_ten(notes, index)) return std::string();
   if (waits_for_operator && is_operand_start(token.token))
     return "; there is no implicit multiplication: write " + token_text(notes, index - 1) + "*" +
            token_text(notes, index);
