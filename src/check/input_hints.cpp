@@ -208,7 +208,7 @@ std::string expected_before(std::int16_t state) {
 std::string slip_hint(const ReaderNotes& notes, std::size_t index, std::int16_t state) {
   const TokenNote& token = notes.tokens[index];
   bool waits_for_operator = state == AFTER_OUTER_EXPR || state == AFTER_BRACKETED_EXPR;
-  if (token.token == '=') return "; there is no '=': write the left side minus the right side, as a - (b) for a = b";
+  if (token.token == '=') return "; there is no '=': write a - (b) for a = b";
   if (index == 0) return std::string();
   const TokenNote& before = notes.tokens[index - 1];
   if (token.token == '*' && before.token == '*' && adjacent(before, token)) return "; '**' is no power: write x^2, not x**2";
