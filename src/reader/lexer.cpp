@@ -1,9 +1,11 @@
 // lexer.cpp: the scanner: bytes of the input to tokens, one switch on the
 // current character. At most two characters read beyond a token wait in the
 // push-back buffer. Token texts grow as needed: a token may be megabytes long.
+// While reader_notes records, every character that a token or a skip uses
+// up is recorded once, in order, so a token's offset is the length recorded
+// before it. polyprim pays one untaken test per blank and per token.
 #include "reader/lexer.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cfloat>
@@ -34,10 +36,6 @@ int pushed_count = 0;
 
 std::string token_text;
 bool number_has_value = false;
-// Characters delivered by next_char, less those pushed back: the position of
-// the next one. The end of the input counts as a character at each reading.
-std::size_t next_offset = 0;
-std::size_t token_offset = 0;  // kept only while reader_notes records
 
 struct IdentifierEntry {
   const char* name;
@@ -63,26 +61,20 @@ int read_input_byte() {
       input_ended = true;
       break;
     }
-    if (reader_notes != nullptr) note_input_char(c);
     return c;
   }
   return 0;
 }
 
 int next_char() {
-  ++next_offset;
   if (pushed_count > 0) return pushed_back[--pushed_count];
   return read_input_byte();
 }
 
 void push_back(int c) {
   assert(pushed_count < kPushBackCapacity);
-  --next_offset;
   pushed_back[pushed_count++] = c;
 }
-
-// Past the end of the input every reading is the end again: one place.
-std::size_t offset_of_last_char() { return std::min(next_offset - 1, reader_notes->input.size()); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -231,9 +223,9 @@ std::int16_t scan_full_stop() {
 std::int16_t scan_token() {
   for (;;) {
     int c = next_char();
-    if (reader_notes != nullptr) token_offset = offset_of_last_char();
     switch (c) {
       case 0:
+        if (reader_notes != nullptr) note_input_end();
         token_text.clear();
         end_token();
         yywrap();  // always nonzero: nothing follows, so the input is over
@@ -241,13 +233,14 @@ std::int16_t scan_token() {
       case ' ':
       case '\t':
       case '\n':
+        if (reader_notes != nullptr) note_input_char(c);
         break;  // the loop reads on: blanks are never stored
       case '.':
         return scan_full_stop();
       default:
         // Bytes 128 to 255 match no rule: dropped without a word.
         if (c >= 128) {
-          if (reader_notes != nullptr) note_skipped_byte(token_offset);
+          if (reader_notes != nullptr) note_skipped_byte(c);
           break;
         }
         if (is_letter(c)) return scan_identifier(c);
@@ -256,6 +249,15 @@ std::int16_t scan_token() {
         return static_cast<std::int16_t>(c);
     }
   }
+}
+
+// Kept out of line: with the test inside it, lookup_identifier was no longer
+// inlined into the scanner, and the call cost 1% of the scan of a long sum.
+[[gnu::noinline]] void report_unknown_identifier() {
+  if (reader_notes != nullptr)
+    note_unknown_identifier();
+  else
+    std::printf("Identifier not found: '%s'\n", yytext);
 }
 
 // strcmp's order, inlined: the names are a letter or two, and the call cost
@@ -275,7 +277,7 @@ std::int16_t yylex() {
   // value node, so its failure reads as that node's.
   try {
     std::int16_t token = scan_token();
-    if (reader_notes != nullptr) note_token(token, token_offset, token_text.size());
+    if (reader_notes != nullptr) note_token(token, token_text.data(), token_text.size());
     return token;
   } catch (const std::bad_alloc&) {
     fatal("Failed to allocate a value node\n");
@@ -298,20 +300,19 @@ std::int16_t lookup_identifier() {
   }
   yylval.text = yytext;
   number_has_value = false;
-  if (reader_notes != nullptr)
-    note_unknown_identifier();
-  else
-    std::printf("Identifier not found: '%s'\n", yytext);
+  report_unknown_identifier();
   return NUMBER;
 }
 
 bool last_number_has_value() { return number_has_value; }
 
 void read_rest_of_line() {
-  if (reader_notes == nullptr) return;
+  if (reader_notes == nullptr || reader_notes->input_ended) return;
   const std::string& input = reader_notes->input;
   while (input.empty() || input.back() != '\n') {
-    if (read_input_byte() == 0) return;
+    int c = next_char();
+    if (c == 0) return;
+    note_input_char(c);
   }
 }
 
@@ -319,7 +320,6 @@ void lexer_reset(std::FILE* input) {
   input_stream = input;
   input_ended = false;
   pushed_count = 0;
-  next_offset = 0;
   token_text.clear();
   yytext = token_text.c_str();
   number_has_value = false;

@@ -166,7 +166,10 @@ SemanticValue node_value(Node* node) {
 }
 
 // ORDER: rule numbers. $1 .. $k of the rule are rhs[0] .. rhs[k - 1].
-SemanticValue reduce(int rule, const SemanticValue* rhs) {
+// inline: called from both instantiations of parse, and too large for the
+// compiler to copy into both unasked; the call cost a tenth of the parse of a
+// long sum.
+inline SemanticValue reduce(int rule, const SemanticValue* rhs) {
   switch (rule) {
     // input: expr '.'
     case 1: expression_root = rhs[0].node; return rhs[0];
@@ -224,9 +227,9 @@ std::int16_t fail(ReaderEventKind kind, const char* message) {
   return 1;
 }
 
-}  // namespace
-
-std::int16_t yyparse() {
+// Instantiated twice, so that the loop polyprim runs has no test for notes.
+template <bool kRecording>
+std::int16_t parse() {
   stack_size = 0;
   expression_root = nullptr;
   expression_multiplies_sums = false;
@@ -242,14 +245,14 @@ std::int16_t yyparse() {
     if (action == SYNTAX_ERROR) return fail(PARSE_SYNTAX_ERROR, "Syntax error");
     if (action < REDUCE) {
       if (!push(action, shifted_value(lookahead))) return fail(PARSE_STACK_OVERFLOW, "Parser stack overflow");
-      if (reader_notes != nullptr) note_shift(static_cast<std::size_t>(stack_size - 1));
+      if constexpr (kRecording) note_shift(static_cast<std::size_t>(stack_size - 1));
       lookahead = NO_TOKEN;
       continue;
     }
     int rule = action - REDUCE;
     int length = kRules[rule].length;
     SemanticValue result = reduce(rule, &value_stack[stack_size - length]);
-    if (reader_notes != nullptr)
+    if constexpr (kRecording)
       note_reduce(rule, static_cast<std::size_t>(stack_size - length), &value_stack[stack_size - length]);
     stack_size -= length;
     if (rule == ACCEPT_RULE) return 0;
@@ -262,3 +265,7 @@ std::int16_t yyparse() {
     }
   }
 }
+
+}  // namespace
+
+std::int16_t yyparse() { return reader_notes == nullptr ? parse<false>() : parse<true>(); }

@@ -45,20 +45,24 @@ void note_quotient(std::size_t slash_token, const Node* divisor) {
 
 void note_input_char(int c) { reader_notes->input.push_back(static_cast<char>(c)); }
 
-void note_token(std::int16_t token, std::size_t offset, std::size_t length) {
-  reader_notes->tokens.push_back(TokenNote{token, offset, length});
+void note_token(std::int16_t token, const char* text, std::size_t length) {
+  reader_notes->tokens.push_back(TokenNote{token, reader_notes->input.size(), length});
+  reader_notes->input.append(text, length);
 }
 
-void note_skipped_byte(std::size_t offset) {
+void note_skipped_byte(int c) {
   ReaderEvent event = make_event(SKIPPED_BYTE, reader_notes->tokens.size());
-  event.offset = offset;
+  event.offset = reader_notes->input.size();
   reader_notes->events.push_back(event);
+  note_input_char(c);
 }
 
 // The identifier is the token being scanned: it is logged after this call.
 void note_unknown_identifier() {
   reader_notes->events.push_back(make_event(UNKNOWN_IDENTIFIER, reader_notes->tokens.size()));
 }
+
+void note_input_end() { reader_notes->input_ended = true; }
 
 void note_shift(std::size_t position) {
   std::vector<SymbolNote>& symbols = reader_notes->symbols;

@@ -45,21 +45,24 @@ struct SymbolNote {
 };
 
 struct ReaderNotes {
-  std::string input;               // every character read, carriage returns removed
+  std::string input;               // every character used up, carriage returns removed
   std::vector<TokenNote> tokens;   // every token returned by yylex, in order
   std::vector<ReaderEvent> events; // in the order they arose
   std::vector<SymbolNote> symbols; // mirrors the parse stack
+  bool input_ended = false;        // the end of the input (or a zero byte) was read
 };
 
 // Null: nothing is recorded, and the reader writes its messages to standard
 // output as polyprim does. Otherwise the reader records instead of writing.
 extern ReaderNotes* reader_notes;
 
-// Called by the scanner.
+// Called by the scanner, for each character it uses up outside a token, and
+// for each token with its text.
 void note_input_char(int c);
-void note_token(std::int16_t token, std::size_t offset, std::size_t length);
-void note_skipped_byte(std::size_t offset);
+void note_skipped_byte(int c);
+void note_token(std::int16_t token, const char* text, std::size_t length);
 void note_unknown_identifier();
+void note_input_end();
 
 // Called by the parser: a shift of the last token read onto stack entry
 // position; a reduction whose right side rhs began at entry position (the
