@@ -252,7 +252,7 @@ std::int16_t scan_token() {
 }
 
 // Kept out of line: with the test inside it, lookup_identifier was no longer
-// inlined into the scanner, and the call cost 1% of the scan of a long sum.
+// inlined into the scanner, and that call cost more than the test.
 [[gnu::noinline]] void report_unknown_identifier() {
   if (reader_notes != nullptr)
     note_unknown_identifier();

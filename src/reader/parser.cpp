@@ -167,8 +167,8 @@ SemanticValue node_value(Node* node) {
 
 // ORDER: rule numbers. $1 .. $k of the rule are rhs[0] .. rhs[k - 1].
 // inline: called from both instantiations of parse, and too large for the
-// compiler to copy into both unasked; the call cost a tenth of the parse of a
-// long sum.
+// compiler to copy into both unasked; the call cost 6% of the parse of a long
+// sum.
 inline SemanticValue reduce(int rule, const SemanticValue* rhs) {
   switch (rule) {
     // input: expr '.'

@@ -1,6 +1,7 @@
 // reader_notes.h: what the scanner and the parser record, when asked, about
 // where each token stands and what the parse made of it. polyprim never asks:
-// reader_notes stays null and the reader pays one untaken branch per event.
+// reader_notes stays null, the scanner pays an untaken test per blank and per
+// token, and the parser runs a copy of its loop compiled without notes.
 #pragma once
 
 #include <cstddef>
