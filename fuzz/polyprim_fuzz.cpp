@@ -5,7 +5,9 @@
 // that run made failing, chosen by the input's hash, so that every allocation
 // site's failure path is reached. Beyond a crash, a run is wrong when its
 // status and the end of its output do not match, or when a run that wrote a
-// primitive leaves a record unreleased.
+// primitive leaves a record unreleased. Then polyprim-check reads the same
+// bytes: every position it reports must lie within the input, and its
+// standard output must be the program's less the message lines.
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +15,9 @@
 #include <cstring>
 #include <fenv.h>
 #include <string>
+#include <vector>
 
+#include "check/check_run.h"
 #include "fuzz/fuzz_hooks.h"
 #include "driver/driver.h"
 #include "reader/lexer.h"
@@ -138,6 +142,105 @@ std::uint64_t hash_bytes(const std::uint8_t* data, std::size_t size) {
   return hash;
 }
 
+// The lines that polyprim writes as messages and polyprim-check shows on
+// standard error instead: how each begins.
+const char* const kMessageLineStarts[] = {
+    "Identifier not found: '",    "Syntax error\n",        "Parser stack overflow\n",
+    "{ Failed to parse the expression }\n", "Failed to allocate ", "Positive coefficients only, ",
+    "Integer coefficients only, ", "Exponent ",             "Polynomial is of order ",
+    "that can be handled at one time.\n",   "Bad node type\n",
+};
+
+std::string without_message_lines(const std::string& output) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    end = end == std::string::npos ? output.size() : end + 1;
+    std::string line = output.substr(start, end - start);
+    bool message = false;
+    for (const char* prefix : kMessageLineStarts)
+      if (line.compare(0, std::strlen(prefix), prefix) == 0) message = true;
+    if (!message) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
+// The lines as the scanner sees them: carriage returns removed, nothing from
+// a Ctrl-Z on.
+std::vector<std::size_t> line_lengths(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::size_t> lengths(1, 0);
+  for (std::size_t i = 0; i < size && data[i] != 26; ++i) {
+    if (data[i] == '\r') continue;
+    if (data[i] == '\n')
+      lengths.push_back(0);
+    else
+      ++lengths.back();
+  }
+  return lengths;
+}
+
+// Every "<fuzz>:LINE:COLUMN: " names a line of the input and a column within
+// it or just after its end.
+void check_positions(const std::string& diagnostics, const std::vector<std::size_t>& lengths) {
+  const std::string tag = "\n<fuzz>:";
+  std::string text = "\n" + diagnostics;
+  for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+    unsigned long line = 0;
+    unsigned long column = 0;
+    if (std::sscanf(text.c_str() + at + tag.size(), "%lu:%lu: ", &line, &column) != 2) continue;
+    if (line < 1 || line > lengths.size() || column < 1 || column > lengths[line - 1] + 1) {
+      std::fprintf(stderr, "polyprim_fuzz: position %lu:%lu outside the input\n%s", line, column, diagnostics.c_str());
+      std::abort();
+    }
+  }
+}
+
+void check_reading(const std::uint8_t* data, std::size_t size, const Outcome& plain) {
+  static const std::uint8_t kEmpty[1] = {0};
+  const std::uint8_t* bytes = size == 0 ? kEmpty : data;
+  std::FILE* input = fmemopen(const_cast<std::uint8_t*>(bytes), size == 0 ? 1 : size, "r");
+  char* captured = nullptr;
+  std::size_t captured_size = 0;
+  char* shown = nullptr;
+  std::size_t shown_size = 0;
+  std::FILE* saved_stdout = stdout;
+  stdout = open_memstream(&captured, &captured_size);
+  std::FILE* diagnostics = open_memstream(&shown, &shown_size);
+  if (input == nullptr || stdout == nullptr || diagnostics == nullptr) std::abort();
+
+  reset_record_heap(0);
+  reset_float_faults();
+  Outcome outcome{-1, false, 0, std::string()};
+  start_new_budget();
+  try {
+    outcome.status = check_expression(input, "<fuzz>", CheckOptions(), diagnostics);
+  } catch (const RunEnded& ended) {
+    outcome.status = ended.status;
+  }
+  stop_new_budget();
+  fedisableexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+
+  std::fclose(stdout);
+  stdout = saved_stdout;
+  std::fclose(diagnostics);
+  std::fclose(input);
+  outcome.output.assign(captured, captured_size);
+  std::string shown_text(shown, shown_size);
+  std::free(captured);
+  std::free(shown);
+  outcome.faulted = float_fault_seen();
+  if (outcome.status == 0 && !outcome.faulted && records_live() != 0) report("polyprim-check left records", outcome);
+  release_all_records();
+
+  check_positions(shown_text, line_lengths(data, size));
+  if (outcome.faulted || plain.faulted) return;
+  if (outcome.status != plain.status) report("polyprim-check ended with another status", outcome);
+  if (outcome.output != without_message_lines(plain.output)) report("polyprim-check wrote other output", outcome);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -145,6 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_plain_run(plain);
   Outcome tree = run_once(data, size, TREE_EXPANSION_ONLY, 0);
   check_plain_run(tree);
+  check_reading(data, size, plain);
   std::uint64_t hash = hash_bytes(data, size);
   const bool on_tree = (hash & 1) != 0;
   const Outcome& chosen = on_tree ? tree : plain;

@@ -33,16 +33,21 @@ void buffer_standard_output() {
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
 }
 
-void run_program(ExpansionChoice choice) {
-  if (yyparse() != 0) {
-    std::fputs("{ Failed to parse the expression }\n", stdout);
-    end_program(1);
-  }
+TermCell* expand_parsed_expression(ExpansionChoice choice) {
   install_float_fault_handler();
   enable_float_traps();
   TermCell* list = expand_to_term_list(expression_root, choice);
   expression_root = nullptr;
   disable_float_traps();
+  return list;
+}
+
+void run_program(ExpansionChoice choice) {
+  if (yyparse() != 0) {
+    std::fputs("{ Failed to parse the expression }\n", stdout);
+    end_program(1);
+  }
+  TermCell* list = expand_parsed_expression(choice);
   write_primitive(list);
   free_terms(list);
   end_program(0);

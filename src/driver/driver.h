@@ -1,6 +1,8 @@
 // driver.h: the program's one run, from parsing to the written primitive.
 #pragma once
 
+#include "output/term_list.h"
+
 enum ExpansionChoice {
   ANY_EXPANSION,       // the program: merging wherever path_choice allows it
   TREE_EXPANSION_ONLY, // the reference the merging paths are tested against
@@ -8,6 +10,10 @@ enum ExpansionChoice {
 
 // Gives standard output a large buffer; call before anything is written.
 void buffer_standard_output();
+
+// After a successful yyparse: multiplies expression_root out under the float
+// traps and returns the term list, which owns the tree from then on.
+TermCell* expand_parsed_expression(ExpansionChoice choice);
 
 // Reads what the scanner reads, writes the primitive and ends the run through
 // end_program: status 0 after a primitive, 1 after a parse failure or a fatal

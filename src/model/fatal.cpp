@@ -5,11 +5,25 @@
 
 #include "model/program_exit.h"
 
+void (*fatal_message_hook)(const char* message) = nullptr;
+
 namespace {
 
 [[noreturn]] void fail_with(const char* message) {
-  std::fputs(message, stdout);
+  if (fatal_message_hook != nullptr)
+    fatal_message_hook(message);
+  else
+    std::fputs(message, stdout);
   end_program(1);
+}
+
+// Each format is one short line (two for the order) with one number: 160
+// bytes hold any of them.
+template <typename Value>
+[[noreturn]] void fail_formatted(const char* format, Value value) {
+  char message[160];
+  std::snprintf(message, sizeof message, format, value);
+  fail_with(message);
 }
 
 }  // namespace
@@ -21,23 +35,19 @@ void fail_coefficient_array_allocation() { fail_with("Failed to allocate the coe
 void fail_bad_node_type() { fail_with("Bad node type\n"); }
 
 void fail_negative_exponent(double exponent) {
-  std::printf("Positive coefficients only, %g is invalid\n", exponent);
-  end_program(1);
+  fail_formatted("Positive coefficients only, %g is invalid\n", exponent);
 }
 
 void fail_non_integer_exponent(double exponent) {
-  std::printf("Integer coefficients only, %g is invalid\n", exponent);
-  end_program(1);
+  fail_formatted("Integer coefficients only, %g is invalid\n", exponent);
 }
 
 void fail_exponent_out_of_range(int exponent) {
-  std::printf("Exponent %d is out of range, 32767 is the largest\n", exponent);
-  end_program(1);
+  fail_formatted("Exponent %d is out of range, 32767 is the largest\n", exponent);
 }
 
 void fail_order_too_high(int order) {
-  std::printf("Polynomial is of order %d, this would require more memory\n"
-              "that can be handled at one time.\n",
-              order);
-  end_program(1);
+  fail_formatted("Polynomial is of order %d, this would require more memory\n"
+                 "that can be handled at one time.\n",
+                 order);
 }

@@ -22,3 +22,10 @@
 
 // The polynomial's order is above the largest the writer lays out.
 [[noreturn]] void fail_order_too_high(int order);
+
+// Where the message goes instead of standard output when set: polyprim-check
+// shows it on standard error with the position being read. The hook returns,
+// and the program still ends with status 1. One plain variable, not a table:
+// there is one other place for the messages, and the text stays with the
+// routine that raises it.
+extern void (*fatal_message_hook)(const char* message);

@@ -1,6 +1,9 @@
 // lexer.cpp: the scanner: bytes of the input to tokens, one switch on the
 // current character. At most two characters read beyond a token wait in the
 // push-back buffer. Token texts grow as needed: a token may be megabytes long.
+// While reader_notes records, every character that a token or a skip uses
+// up is recorded once, in order, so a token's offset is the length recorded
+// before it. polyprim pays one untaken test per blank and per token.
 #include "reader/lexer.h"
 
 #include <cassert>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "model/fatal.h"
+#include "reader/reader_notes.h"
 #include "reader/tokens.h"
 
 const char* yytext = "";
@@ -55,6 +59,15 @@ int compare_names(const char* a, const char* b) {
   return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
 }
 
+// Kept out of line: with the test inside it, lookup_identifier was no longer
+// inlined into the scanner, and that call cost more than the test.
+[[gnu::noinline]] void report_unknown_identifier() {
+  if (reader_notes != nullptr)
+    note_unknown_identifier();
+  else
+    std::printf("Identifier not found: '%s'\n", yytext);
+}
+
 // Looks the token text up among x, y and z; anything else gets the
 // "Identifier not found" message and becomes a NUMBER without a value.
 std::int16_t lookup_identifier() {
@@ -71,7 +84,7 @@ std::int16_t lookup_identifier() {
   }
   yylval.text = yytext;
   number_has_value = false;
-  std::printf("Identifier not found: '%s'\n", yytext);
+  report_unknown_identifier();
   return NUMBER;
 }
 
@@ -264,6 +277,7 @@ std::int16_t scan_token() {
     int c = next_char();
     switch (c) {
       case 0:
+        if (reader_notes != nullptr) note_input_end();
         token_text.clear();
         end_token();
         yywrap();  // always nonzero: nothing follows, so the input is over
@@ -271,12 +285,16 @@ std::int16_t scan_token() {
       case ' ':
       case '\t':
       case '\n':
+        if (reader_notes != nullptr) note_input_char(c);
         break;  // the loop reads on: blanks are never stored
       case '.':
         return scan_full_stop();
       default:
         // Bytes 128 to 255 match no rule: dropped without a word.
-        if (c >= 128) break;
+        if (c >= 128) {
+          if (reader_notes != nullptr) note_skipped_byte(c);
+          break;
+        }
         if (is_letter(c)) return scan_identifier(c);
         if (is_digit(c)) return scan_number(c);
         start_token(c);
@@ -285,13 +303,16 @@ std::int16_t scan_token() {
   }
 }
 
+
 }  // namespace
 
 std::int16_t yylex() {
   // Only a growing token text allocates; every long token would become a
   // value node, so its failure reads as that node's.
   try {
-    return scan_token();
+    std::int16_t token = scan_token();
+    if (reader_notes != nullptr) note_token(token, token_text.data(), token_text.size());
+    return token;
   } catch (const std::bad_alloc&) {
     fail_value_allocation();
   } catch (const std::length_error&) {
@@ -300,6 +321,16 @@ std::int16_t yylex() {
 }
 
 bool last_number_has_value() { return number_has_value; }
+
+void read_rest_of_line() {
+  if (reader_notes == nullptr || reader_notes->input_ended) return;
+  const std::string& input = reader_notes->input;
+  while (input.empty() || input.back() != '\n') {
+    int c = next_char();
+    if (c == 0) return;
+    note_input_char(c);
+  }
+}
 
 void lexer_reset(std::FILE* input) {
   input_stream = input;

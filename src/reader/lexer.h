@@ -17,6 +17,11 @@ extern const char* yytext;
 // a literal with no digit before its first letter, such as .A or .E5.
 bool last_number_has_value();
 
+// With reader_notes recording, reads on to the end of the line that the
+// scanner stopped in, so that the whole line can be shown; nothing else may
+// read after this.
+void read_rest_of_line();
+
 // Points the scanner at another stream and forgets what it had read ahead
 // (for tests; the program reads standard input).
 void lexer_reset(std::FILE* input);

@@ -7,6 +7,7 @@
 
 #include "model/node.h"
 #include "reader/lexer.h"
+#include "reader/reader_notes.h"
 #include "reader/tokens.h"
 
 Node* expression_root = nullptr;
@@ -159,7 +160,10 @@ SemanticValue node_value(Node* node) {
 }
 
 // ORDER: rule numbers. $1 .. $k of the rule are rhs[0] .. rhs[k - 1].
-SemanticValue reduce(int rule, const SemanticValue* rhs) {
+// inline: called from both instantiations of parse, and too large for the
+// compiler to copy into both unasked; the call cost 6% of the parse of a long
+// sum.
+inline SemanticValue reduce(int rule, const SemanticValue* rhs) {
   switch (rule) {
     // input: expr '.'
     case 1: expression_root = rhs[0].node; return rhs[0];
@@ -204,18 +208,22 @@ bool holds_node(std::int16_t state) {
 }
 
 // The caller owns nothing after a failed parse, so the trees built so far go
-// back to the heap here.
-std::int16_t fail(const char* message) {
-  yyerror(message);
+// back to the heap here. While notes are recorded the failure is noted, to
+// be shown with its position, instead of written.
+std::int16_t fail(ReaderEventKind kind, const char* message) {
+  if (reader_notes != nullptr)
+    note_parse_failure(kind, state_stack[stack_size - 1]);
+  else
+    yyerror(message);
   for (int i = 0; i < stack_size; ++i)
     if (holds_node(state_stack[i])) free_tree(value_stack[i].node);
   stack_size = 0;
   return 1;
 }
 
-}  // namespace
-
-std::int16_t yyparse() {
+// Instantiated twice, so that the loop polyprim runs has no test for notes.
+template <bool kRecording>
+std::int16_t parse() {
   stack_size = 0;
   expression_root = nullptr;
   expression_multiplies_sums = false;
@@ -228,15 +236,18 @@ std::int16_t yyparse() {
       if (lookahead == NO_TOKEN) lookahead = yylex();
       action = find_action(state, lookahead);
     }
-    if (action == SYNTAX_ERROR) return fail("Syntax error");
+    if (action == SYNTAX_ERROR) return fail(PARSE_SYNTAX_ERROR, "Syntax error");
     if (action < REDUCE) {
-      if (!push(action, shifted_value(lookahead))) return fail("Parser stack overflow");
+      if (!push(action, shifted_value(lookahead))) return fail(PARSE_STACK_OVERFLOW, "Parser stack overflow");
+      if constexpr (kRecording) note_shift(static_cast<std::size_t>(stack_size - 1));
       lookahead = NO_TOKEN;
       continue;
     }
     int rule = action - REDUCE;
     int length = kRules[rule].length;
     SemanticValue result = reduce(rule, &value_stack[stack_size - length]);
+    if constexpr (kRecording)
+      note_reduce(rule, static_cast<std::size_t>(stack_size - length), &value_stack[stack_size - length]);
     stack_size -= length;
     if (rule == ACCEPT_RULE) return 0;
     std::int16_t next = goto_state(state_stack[stack_size - 1], kRules[rule].left_side);
@@ -244,7 +255,11 @@ std::int16_t yyparse() {
     // checks all the same, as every push does.
     if (!push(next, result)) {
       free_tree(result.node);
-      return fail("Parser stack overflow");
+      return fail(PARSE_STACK_OVERFLOW, "Parser stack overflow");
     }
   }
 }
+
+}  // namespace
+
+std::int16_t yyparse() { return reader_notes == nullptr ? parse<false>() : parse<true>(); }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,40 @@ TEST(WritePrimitive, CubicIsWrittenAsQuartic) {
     const char* want = position == 3 ? "2.000000" : position == 27 ? "-1.000000" : position == 34 ? "7.000000" : "0.000000";
     EXPECT_EQ(want, coefs[position]);
   }
+}
+
+// The array a renderer takes is the one the writer writes: with 17 decimals
+// every written number reads back as its element. (Quartics and POLY write
+// the array in its own order; planes and quadrics pick from it.)
+TEST(CoefficientArray, HoldsWhatTheWriterWrites) {
+  const std::vector<std::vector<Node*>> lists = {
+      {make_term(2, 3, 0, 0), make_term(-1, 0, 1, 2), make_term(7, 0, 0, 0)},
+      {quotient(), make_term(0.1, 5, 0, 0), make_term(-1.0 / 3.0, 0, 2, 1), make_term(1e-9, 0, 0, 0)},
+      {make_term(-2.5, 0, 0, 0)},
+  };
+  for (const std::vector<Node*>& terms : lists) {
+    TermCell* list = list_of(terms);
+    int order = primitive_order(list);
+    std::vector<double> coefs = coefficient_array(list, order);
+    testing::internal::CaptureStdout();
+    write_primitive(list, 17);
+    std::fflush(stdout);
+    std::vector<std::string> written_coefs = coefs_of(testing::internal::GetCapturedStdout());
+    SCOPED_TRACE(testing::Message() << "order " << order);
+    ASSERT_EQ(written_coefs.size(), coefs.size());
+    for (std::size_t i = 0; i < coefs.size(); ++i) EXPECT_EQ(coefs[i], std::strtod(written_coefs[i].c_str(), nullptr));
+    free_terms(list);
+  }
+}
+
+TEST(CoefficientArray, CubicTakesQuarticPositions) {
+  TermCell* list = list_of({make_term(2, 3, 0, 0), make_term(-1, 0, 1, 2), make_term(7, 0, 0, 0)});
+  ASSERT_EQ(4, primitive_order(list));
+  std::vector<double> coefs = coefficient_array(list, 4);
+  ASSERT_EQ(35u, coefs.size());
+  for (std::size_t position = 0; position < coefs.size(); ++position)
+    EXPECT_EQ(position == 3 ? 2.0 : position == 27 ? -1.0 : position == 34 ? 7.0 : 0.0, coefs[position]);
+  free_terms(list);
 }
 
 TEST(WritePrimitive, OrderFiveLayout) {
