@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "output/primitive.h"
 
@@ -19,9 +20,23 @@ struct Cube {
   std::vector<double> coef;
 };
 
-Cube zero_cube(int n) { return {n, -1, std::vector<double>((n + 1) * (n + 1) * (n + 1))}; }
+// n is at most max_ray_degree and i, j, k lie in 0..n, so the sizes and
+// indices below are small and never negative.
+Cube zero_cube(int n) {
+  std::size_t side = static_cast<std::size_t>(n) + 1;
+  return {n, -1, std::vector<double>(side * side * side)};
+}
 
-int cube_index(int n, int i, int j, int k) { return (i * (n + 1) + j) * (n + 1) + k; }
+std::size_t cube_index(int n, int i, int j, int k) {
+  return static_cast<std::size_t>((i * (n + 1) + j) * (n + 1) + k);
+}
+
+// Where a RowPolynomial keeps u^i s^k.
+std::size_t row_index(int n, int i, int k) { return static_cast<std::size_t>(k * (n + 1) + i); }
+
+std::size_t coefficient_index(int order, int i, int j, int k) {
+  return static_cast<std::size_t>(coef_index(order, i, j, k));
+}
 
 // p *= form[0] u + form[1] v + form[2] s
 void multiply_by_linear(Cube& p, Cube& scratch, const double form[3]) {
@@ -77,7 +92,7 @@ Cube substitute(const std::vector<double>& coefficients, int order, int n, const
       inner.degree = -1;
       for (int k = n - i - j; k >= 0; --k) {
         if (inner.degree >= 0) multiply_by_linear(inner, scratch, forms[2]);
-        double a = coefficients[coef_index(order, i, j, k)];
+        double a = coefficients[coefficient_index(order, i, j, k)];
         add_constant(inner, absolute ? std::fabs(a) : a);
       }
       add_cube(middle, inner);
@@ -95,7 +110,8 @@ int effective_order(const std::vector<double>& coefficients, int order) {
   for (int i = 0; i <= order; ++i)
     for (int j = 0; i + j <= order; ++j)
       for (int k = 0; i + j + k <= order; ++k)
-        if (coefficients[coef_index(order, i, j, k)] != 0 && i + j + k > highest) highest = i + j + k;
+        if (coefficients[coefficient_index(order, i, j, k)] != 0 && i + j + k > highest)
+          highest = i + j + k;
   return highest;
 }
 
@@ -124,9 +140,10 @@ ViewPolynomial to_view_coordinates(const std::vector<double>& coefficients, int 
 void restrict_to_row(const ViewPolynomial& polynomial, double v, RowPolynomial& row) {
   int n = polynomial.order;
   row.order = n;
-  row.coef.assign((n + 1) * (n + 1), 0);
-  row.bound.assign((n + 1) * (n + 1), 0);
-  row.dv.assign((n + 1) * (n + 1), 0);
+  std::size_t size = static_cast<std::size_t>((n + 1) * (n + 1));
+  row.coef.assign(size, 0);
+  row.bound.assign(size, 0);
+  row.dv.assign(size, 0);
   double magnitude = std::fabs(v);
   for (int i = 0; i <= n; ++i)
     for (int k = 0; i + k <= n; ++k) {
@@ -137,9 +154,9 @@ void restrict_to_row(const ViewPolynomial& polynomial, double v, RowPolynomial& 
         value = value * v + a;
         bound = bound * magnitude + polynomial.bound[cube_index(n, i, j, k)];
       }
-      row.coef[k * (n + 1) + i] = value;
-      row.bound[k * (n + 1) + i] = bound;
-      row.dv[k * (n + 1) + i] = derivative;
+      row.coef[row_index(n, i, k)] = value;
+      row.bound[row_index(n, i, k)] = bound;
+      row.dv[row_index(n, i, k)] = derivative;
     }
 }
 
@@ -148,8 +165,8 @@ void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray) {
   double magnitude = std::fabs(u);
   ray.order = n;
   for (int k = 0; k <= n; ++k) {
-    const double* coef = &row.coef[k * (n + 1)];
-    const double* bound = &row.bound[k * (n + 1)];
+    const double* coef = &row.coef[row_index(n, 0, k)];
+    const double* bound = &row.bound[row_index(n, 0, k)];
     double value = 0, total = 0;
     for (int i = n - k; i >= 0; --i) {
       value = value * u + coef[i];
@@ -182,8 +199,8 @@ void view_gradient(const RowPolynomial& row, const RayPolynomial& ray, double u,
   int n = row.order;
   double along_u = 0, along_v = 0, along_s = 0;
   for (int k = n; k >= 0; --k) {
-    const double* coef = &row.coef[k * (n + 1)];
-    const double* dv = &row.dv[k * (n + 1)];
+    const double* coef = &row.coef[row_index(n, 0, k)];
+    const double* dv = &row.dv[row_index(n, 0, k)];
     double du_k = 0, dv_k = 0;
     for (int i = n - k; i >= 0; --i) {
       if (i > 0) du_k = du_k * u + i * coef[i];

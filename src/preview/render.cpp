@@ -33,13 +33,15 @@ void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
   int samples = options.supersample ? 2 : 1;
   double offset = options.supersample ? 0.25 : 0.5;
   double spacing = 0.5;
-  work.sums.assign(options.width, Colour{0, 0, 0});
+  std::size_t width = static_cast<std::size_t>(options.width);  // at least 1
+  work.sums.assign(width, Colour{0, 0, 0});
   for (int sub_row = 0; sub_row < samples; ++sub_row) {
     double v = scene.grid.top - (row + offset + sub_row * spacing) * scene.grid.step;
     restrict_to_row(scene.polynomial, v, work.rows[sub_row]);
-    for (int column = 0; column < options.width; ++column)
+    for (std::size_t column = 0; column < width; ++column)
       for (int sub_column = 0; sub_column < samples; ++sub_column) {
-        double u = scene.grid.left + (column + offset + sub_column * spacing) * scene.grid.step;
+        double u = scene.grid.left +
+                   (static_cast<double>(column) + offset + sub_column * spacing) * scene.grid.step;
         Colour colour = trace_ray(work.rows[sub_row], u, v, options.radius, work.ray);
         Colour& sum = work.sums[column];
         sum.red += colour.red;
@@ -48,8 +50,8 @@ void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
       }
   }
   double weight = 1.0 / (samples * samples);
-  std::uint8_t* out = &image.rgb[static_cast<std::size_t>(row) * options.width * 3];
-  for (int column = 0; column < options.width; ++column) {
+  std::uint8_t* out = &image.rgb[static_cast<std::size_t>(row) * width * 3];
+  for (std::size_t column = 0; column < width; ++column) {
     const Colour& sum = work.sums[column];
     Rgb rgb = rgb_of({sum.red * weight, sum.green * weight, sum.blue * weight});
     out[3 * column] = rgb.red;
@@ -82,20 +84,26 @@ std::vector<double> scaled_to_one(const std::vector<double>& coefficients) {
   return scaled;
 }
 
+bool is_renderable(const std::vector<double>& coefficients, int order, const PreviewOptions& options) {
+  if (order < 0 || order > max_ray_degree) return false;
+  std::size_t n = static_cast<std::size_t>(order);
+  return coefficients.size() == (n + 1) * (n + 2) * (n + 3) / 6 && options.width >= 1 &&
+         options.height >= 1 && options.radius > 0;
+}
+
 }  // namespace
 
 Image render_surface(const std::vector<double>& coefficients, int order, const PreviewOptions& options) {
   Image image;
-  std::size_t count = static_cast<std::size_t>(order + 1) * (order + 2) * (order + 3) / 6;
-  if (order < 0 || order > max_ray_degree || coefficients.size() != count || options.width < 1 ||
-      options.height < 1 || !(options.radius > 0))
-    return image;
+  if (!is_renderable(coefficients, order, options)) return image;
   ViewFrame frame = view_frame(options.azimuth, options.elevation);
   Scene scene = {to_view_coordinates(scaled_to_one(coefficients), order, frame),
                  screen_grid(options.width, options.height, options.radius), options};
   image.width = options.width;
   image.height = options.height;
-  image.rgb.assign(static_cast<std::size_t>(options.width) * options.height * 3, 0);
+  std::size_t width = static_cast<std::size_t>(options.width);
+  std::size_t height = static_cast<std::size_t>(options.height);
+  image.rgb.assign(width * height * 3, 0);
   std::atomic<int> next_row(0);
   std::vector<std::thread> workers;
   // The calling thread works too; a thread that cannot be started leaves its

@@ -27,7 +27,7 @@ RayPolynomial from_roots(const std::vector<double>& roots, double lift, int lift
   RayPolynomial ray;
   ray.degree = ray.order = static_cast<int>(coef.size()) - 1;
   EXPECT_LE(ray.degree, max_ray_degree);
-  for (int k = 0; k <= ray.degree; ++k) {
+  for (std::size_t k = 0; k < coef.size(); ++k) {
     ray.coef[k] = coef[k];
     ray.bound[k] = std::fabs(coef[k]);
   }

@@ -34,7 +34,8 @@ Image render_text(const std::string& text, const PreviewOptions& options) {
 }
 
 Rgb pixel(const Image& image, int column, int row) {
-  const std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(row) * image.width + column) * 3];
+  std::size_t at = static_cast<std::size_t>(row * image.width + column) * 3;
+  const std::uint8_t* p = &image.rgb[at];
   return {p[0], p[1], p[2]};
 }
 
@@ -299,12 +300,12 @@ TEST(RenderSurface, SupersamplingAveragesThePixelsOfTheDoubleSize) {
   options.supersample = false;
   Image double_size = render_text(torus, options);
   int blended = 0;
-  for (int row = 0; row < 40; ++row)
-    for (int column = 0; column < 48; ++column)
-      for (int channel = 0; channel < 3; ++channel) {
+  for (std::size_t row = 0; row < 40; ++row)
+    for (std::size_t column = 0; column < 48; ++column)
+      for (std::size_t channel = 0; channel < 3; ++channel) {
         int sum = 0, lowest = 255, highest = 0;
-        for (int dy = 0; dy < 2; ++dy)
-          for (int dx = 0; dx < 2; ++dx) {
+        for (std::size_t dy = 0; dy < 2; ++dy)
+          for (std::size_t dx = 0; dx < 2; ++dx) {
             int value = double_size.rgb[((2 * row + dy) * 96 + 2 * column + dx) * 3 + channel];
             sum += value;
             lowest = std::min(lowest, value);
