@@ -7,6 +7,7 @@
 
 #include "algebra/expand.h"
 #include "algebra/merge_expand.h"
+#include "algebra/order_certainty.h"
 #include "algebra/path_choice.h"
 #include "model/float_traps.h"
 #include "model/program_exit.h"
@@ -25,6 +26,16 @@ TermCell* expand_to_term_list(Node* root, ExpansionChoice choice) {
   return build_term_list(normalize(root, 0));
 }
 
+// A result whose order is proven to be refused ends here, with the message
+// the writer would give after the whole expansion. Only products and powers
+// of sums make the expansion long, so only they are analysed; the tree-only
+// reference always expands.
+void refuse_certain_order(const Node* root, ExpansionChoice choice) {
+  if (choice != ANY_EXPANSION || !expression_multiplies_sums) return;
+  int order = certain_refused_order(root);
+  if (order != 0) refuse_order(order);
+}
+
 }  // namespace
 
 void buffer_standard_output() {
@@ -38,6 +49,7 @@ void run_program(ExpansionChoice choice) {
     std::fputs("{ Failed to parse the expression }\n", stdout);
     end_program(1);
   }
+  refuse_certain_order(expression_root, choice);
   install_float_fault_handler();
   enable_float_traps();
   TermCell* list = expand_to_term_list(expression_root, choice);

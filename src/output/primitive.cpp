@@ -91,12 +91,15 @@ std::int32_t coef_index(int n, int i, int j, int k) {
   return a * (a + 1) * (a + 2) / 6 + b * (b + 1) / 2 + c;
 }
 
+void refuse_order(int order) {
+  fatal_format_int("Polynomial is of order %d, this would require more memory\n"
+                   "that can be handled at one time.\n",
+                   order);
+}
+
 void write_primitive(const TermCell* list) {
   int n = max_degree(list);
-  if (n > max_order)
-    fatal_format_int("Polynomial is of order %d, this would require more memory\n"
-                     "that can be handled at one time.\n",
-                     n);
+  if (n > max_order) refuse_order(n);
   // A cubic is written as a quartic whose fourth-degree coefficients are 0.
   if (n == 3) n = 4;
   double* coefs = static_cast<double*>(std::calloc(static_cast<std::size_t>(coef_count(n)), sizeof(double)));

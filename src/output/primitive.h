@@ -17,3 +17,7 @@ std::int32_t coef_index(int n, int i, int j, int k);
 // Comment lines for non-monomial summands, then the primitive; ends the
 // program with status 1 when the order exceeds max_order.
 void write_primitive(const TermCell* list);
+
+// The two-line message for an order above max_order, then status 1. The
+// writer's order test and the driver's shortcut for a certain order share it.
+[[noreturn]] void refuse_order(int order);
