@@ -364,11 +364,19 @@ bool analyse(const Node* root, Facts& result) {
 }
 
 // The lead survives the term list: its largest summand is not negligible, and
-// the merges (count - 1 additions at most along one cell) stay in range.
+// the merges stay in range. A cell's coefficient is a rounded sum of some of
+// the summands, in some order; each rounded partial sum is at most the rounded
+// sum of their magnitudes, whose every step adds less than 3 times its addend
+// (a step either rounds the addend away or adds it with an error of at most an
+// ulp of the partial sum, which is then below twice the addend). So 3 * S
+// bounds every merge however many summands there are, and (1 + 2^-53)^count
+// a shorter one.
 bool lead_survives(const Facts& root) {
   static const double threshold_bits = std::log2(prune_threshold) + 0x1p-20;
+  constexpr double kThreeTimesBits = 1.585;  // above log2(3)
   if (!root.has_lead || root.direction == MIXED || root.lead_bits < threshold_bits) return false;
-  return rounded_up(root.sum_bits + rounding_bits(root.count)) < kLargestBits;
+  double merging = std::min(rounding_bits(root.count), kThreeTimesBits);
+  return rounded_up(root.sum_bits + merging) < kLargestBits;
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ const std::vector<OrderCase> kOrderCases = {
     {"(y+1)^200^3.", 600, TOO_COSTLY, "a power of a power of a sum"},
     {"(x+y+z+1)^2000.", 2000, TOO_COSTLY, "three binomial factors below 2^32 each, not 4^2000"},
     {"(x+1+1)^4342.", 4342, TOO_COSTLY, "x + 1 is a sum, so the constants do not fold"},
+    // regression: the merges' rounding was bounded through the count of summands, 2^62 here
+    {"(x+y+z)^10000^3.", 30000, TOO_COSTLY, "merges are bounded by 3 times the sum, whatever the count"},
     {"(x+1)^40.", 40, EXPAND, "binomial wraps from 35 on, but C(40, 40) is 1"},
     {"(y+x)^40.", 40, EXPAND, "the lead in the right part of the sum"},
     {"(x+(x+1))^40.", 40, EXPAND, "the lead in both parts, of one sign"},
