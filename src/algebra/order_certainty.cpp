@@ -172,7 +172,8 @@ Direction product_direction(Direction a, Direction b) {
 Facts leaf_facts(const Node* term) {
   Facts f{};
   double magnitude = std::fabs(term->coef);
-  f.sum_bits = f.largest_bits = f.formed_bits = bits_of(magnitude);
+  double bits = bits_of(magnitude);
+  f.sum_bits = f.largest_bits = f.formed_bits = magnitude > 0 ? rounded_up(bits) : kZeroBits;
   f.count = 1;
   f.highest[0] = f.monomial[0] = f.lead[0] = term->xexp;
   f.highest[1] = f.monomial[1] = f.lead[1] = term->yexp;
@@ -180,7 +181,7 @@ Facts leaf_facts(const Node* term) {
   f.single = true;
   f.has_lead = magnitude != 0;
   f.direction = std::signbit(term->coef) ? NON_POSITIVE : NON_NEGATIVE;
-  f.lead_bits = f.has_lead && f.largest_bits >= kSmallestBits ? f.largest_bits : kZeroBits;
+  f.lead_bits = f.has_lead ? rounded_down(bits) : kZeroBits;
   return f;
 }
 
