@@ -380,11 +380,59 @@ bool lead_survives(const Facts& root) {
   return rounded_up(root.sum_bits + merging) < kLargestBits;
 }
 
+long long term_degree(const Node* term) { return term->xexp + term->yexp + term->zexp; }
+
+// An upper bound on the total degree of every TERM summand, in integers only:
+// where it is at most 34 there is nothing to prove, and a long sum of low
+// degree is spared the floating-point walk. Leaf operands, most of the nodes,
+// are read where they are met rather than pushed.
+int degree_bound(const Node* root) {
+  constexpr long long kDegreeCap = 1 << 20;
+  if (is_term(root)) return static_cast<int>(term_degree(root));
+  std::vector<Visit> stack{{root, false, true}};
+  std::vector<long long> degrees;
+  while (!stack.empty()) {
+    Visit& top = stack.back();
+    const Node* node = top.node;
+    if (!top.operands_done) {
+      top.operands_done = true;
+      const Node* right = has_right_operand(node) ? node->right : nullptr;
+      if (right != nullptr && !is_term(right)) stack.push_back(Visit{right, false, true});
+      if (is_term(node->left))
+        degrees.push_back(term_degree(node->left));
+      else
+        stack.push_back(Visit{node->left, false, true});
+      continue;
+    }
+    stack.pop_back();
+    long long right = 0;
+    if (has_right_operand(node)) {
+      if (is_term(node->right)) {
+        right = term_degree(node->right);
+      } else {
+        right = degrees.back();
+        degrees.pop_back();
+      }
+    }
+    long long& left = degrees.back();
+    switch (node->kind) {
+      case PLUS:
+      case MINUS: left = std::max(left, right); break;
+      case TIMES:
+      case DIVIDE: left = std::min(kDegreeCap, left + right); break;
+      case POWER: left = std::min(kDegreeCap, left * static_cast<long long>(node->right->coef)); break;
+      default: break;
+    }
+  }
+  return static_cast<int>(degrees.back());
+}
+
 }  // namespace
 
 int certain_refused_order(const Node* root) {
   Facts facts{};
   try {
+    if (degree_bound(root) <= max_order) return 0;
     if (!analyse(root, facts)) return 0;
   } catch (const std::bad_alloc&) {
     return 0;
