@@ -1,5 +1,7 @@
 // order_certainty.cpp: proves, in one walk over the parsed tree (explicit
 // stack, post-order), that the expansion would end with the order message.
+// An integer walk bounding the degree comes first, so that trees of low order
+// are not walked with floating-point bounds at all.
 //
 // Why the answer is the one the expansion, term list and writer would give.
 // For each parsed node the walk keeps facts about the summands of
@@ -38,9 +40,8 @@
 // 4. Nothing written first. Every exponent formed (sums, products, the powers
 //    a^i of a series) is at most the node's highest exponent, which must stay
 //    at or below 32767. S bounds the sum of |coef| over the summands, so every
-//    coefficient and every partial sum at one exponent (folds; the term list
-//    merges count-1 additions, each rounding by at most 1 + 2^-53); products
-//    multiply S. In a power X^N of n summands each series summand is at most
+//    coefficient and every fold; the term list's merges stay below 3 * S (see
+//    lead_survives); products multiply S. In a power X^N of n summands each series summand is at most
 //    n - 1 binomial factors (one per PLUS of X), each min(C(N, i), 2^32 - 1)
 //    as binomial returns C(N, i) mod 2^32 (never 0 for N <= 32767: 2 divides
 //    C(N, i) fewer than 15 times), times a product of N coefficients of X. So
