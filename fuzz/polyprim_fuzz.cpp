@@ -5,7 +5,9 @@
 // that run made failing, chosen by the input's hash, so that every allocation
 // site's failure path is reached. Beyond a crash, a run is wrong when its
 // status and the end of its output do not match, or when a run that wrote a
-// primitive leaves a record unreleased. Then polyprim-check reads the same
+// primitive leaves a record unreleased. Where the order message is proven
+// before expanding, the term-by-term run, unless it ran out of its records,
+// must give the same bytes and status. Then polyprim-check reads the same
 // bytes: every position it reports must lie within the input, and its
 // standard output must be the program's less the message lines.
 #include <cfenv>
@@ -17,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "algebra/order_certainty.h"
 #include "check/check_run.h"
 #include "fuzz/fuzz_hooks.h"
 #include "driver/driver.h"
 #include "reader/lexer.h"
+#include "reader/parser.h"
 
 namespace {
 
@@ -111,6 +115,51 @@ Outcome run_once(const std::uint8_t* data, std::size_t size, ExpansionChoice cho
   if (outcome.status == 0 && !outcome.faulted && records_live() != 0) report("records left after a primitive", outcome);
   release_all_records();
   return outcome;
+}
+
+// Reads the input as the program does and returns the order it refuses
+// before expanding, 0 when it expands. The parse's own messages are dropped.
+int proven_order(const std::uint8_t* data, std::size_t size) {
+  static const std::uint8_t kEmpty[1] = {0};
+  if (size == 0) {
+    data = kEmpty;
+    size = 1;
+  }
+  std::FILE* input = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
+  std::FILE* saved_stdout = stdout;
+  stdout = std::fopen("/dev/null", "w");
+  if (input == nullptr || stdout == nullptr) std::abort();
+  reset_record_heap(0);
+  lexer_reset(input);
+  int order = 0;
+  try {
+    if (yyparse() == 0 && expression_multiplies_sums) order = certain_refused_order(expression_root);
+  } catch (const RunEnded&) {
+    // an invalid exponent or exhausted records end the parse
+  }
+  release_all_records();
+  std::fclose(stdout);
+  stdout = saved_stdout;
+  std::fclose(input);
+  return order;
+}
+
+bool ends_with_allocation_failure(const Outcome& outcome) {
+  if (outcome.status != 1) return false;
+  for (const char* message : kAllocationMessages)
+    if (ends_with(outcome.output, message)) return true;
+  return false;
+}
+
+void check_proven_order(int order, const Outcome& plain, const Outcome& tree) {
+  char message[160];
+  std::snprintf(message, sizeof message,
+                "Polynomial is of order %d, this would require more memory\nthat can be handled at one time.\n", order);
+  if (plain.status != 1 || !ends_with(plain.output, message)) report("a proven order was not written", plain);
+  if (tree.faulted) report("a proven order, but the expansion faulted", tree);
+  if (ends_with_allocation_failure(tree)) return;
+  if (tree.status != plain.status || tree.output != plain.output)
+    report("a proven order differs from the expansion's output", tree);
 }
 
 void check_plain_run(const Outcome& outcome) {
@@ -248,6 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_plain_run(plain);
   Outcome tree = run_once(data, size, TREE_EXPANSION_ONLY, 0);
   check_plain_run(tree);
+  int order = proven_order(data, size);
+  if (order != 0) check_proven_order(order, plain, tree);
   check_reading(data, size, plain);
   std::uint64_t hash = hash_bytes(data, size);
   const bool on_tree = (hash & 1) != 0;

@@ -7,7 +7,9 @@
 
 #include "algebra/expand.h"
 #include "algebra/merge_expand.h"
+#include "algebra/order_certainty.h"
 #include "algebra/path_choice.h"
+#include "model/fatal.h"
 #include "model/float_traps.h"
 #include "model/program_exit.h"
 #include "output/primitive.h"
@@ -25,6 +27,16 @@ TermCell* expand_to_term_list(Node* root, ExpansionChoice choice) {
   return build_term_list(normalize(root, 0));
 }
 
+// A result whose order is proven to be refused ends here, with the message
+// the writer would give after the whole expansion. Only products and powers
+// of sums make the expansion long, so only they are analysed; the tree-only
+// reference always expands.
+void refuse_certain_order(const Node* root, ExpansionChoice choice) {
+  if (choice != ANY_EXPANSION || !expression_multiplies_sums) return;
+  int order = certain_refused_order(root);
+  if (order != 0) fail_order_too_high(order);
+}
+
 }  // namespace
 
 void buffer_standard_output() {
@@ -34,6 +46,7 @@ void buffer_standard_output() {
 }
 
 TermCell* expand_parsed_expression(ExpansionChoice choice) {
+  refuse_certain_order(expression_root, choice);
   install_float_fault_handler();
   enable_float_traps();
   TermCell* list = expand_to_term_list(expression_root, choice);

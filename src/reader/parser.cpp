@@ -138,8 +138,9 @@ SemanticValue shifted_value(std::int16_t token) {
   return zero;
 }
 
+// A first power expands to its base, so it hides no sum from the note.
 bool is_sum_below_signs(const Node* node) {
-  while (node->kind == NEGATE) node = node->left;
+  while (node->kind == NEGATE || (node->kind == POWER && node->right->coef == 1)) node = node->left;
   return node->kind == PLUS || node->kind == MINUS;
 }
 

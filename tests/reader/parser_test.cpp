@@ -235,6 +235,8 @@ TEST(Parser, NotesProductsOfSums) {
       {"x*--(y + z).", true},
       {"(x + 1)^2.", true},
       {"(((x + 1)*y))^3.", true},
+      {"((x + 1)^1)^40.", true},          // a first power is its base: it hid the sum
+      {"-(x + 1)^1*y.", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
