@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target with clang, AddressSanitizer and UBSan:
 #   fuzz/build.sh [output directory]      (default: build-fuzz)
-# It links the program's own sources, except main() and the three files whose
+# It links the library's sources as the CMake build lists them and
+# polyprim-check's (without its main()), except the three files whose
 # fuzz-build replacements are in fuzz/: the exit point, the record heap and
 # the float traps. Streaming stops at 2^22 summands here, not 2^30, so that
 # an input streams within the fuzzer's time limit under the sanitizers.
@@ -9,11 +10,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-fuzz}
 mkdir -p "$out"
-mapfile -t sources < <(find "$root/src" -name '*.cpp' ! -name main.cpp ! -name program_exit.cpp \
-                            ! -name record_heap.cpp ! -name float_traps.cpp | sort)
+cmake -DOUTPUT="$out/library_sources.txt" -P "$root/fuzz/list_sources.cmake"
+mapfile -t sources < <(grep -v -e '/program_exit\.cpp$' -e '/record_heap\.cpp$' -e '/float_traps\.cpp$' \
+                            "$out/library_sources.txt")
+mapfile -t -O "${#sources[@]}" sources < <(find "$root/src/check" -name '*.cpp' ! -name main.cpp | sort)
 clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -Wall -Wextra -Wpedantic -Wshadow -Werror -DPOLYPRIM_STREAM_LIMIT_BITS=22 \
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror -DPOLYPRIM_STREAM_LIMIT_BITS=22 \
         -I"$root/src" -I"$root" \
         "${sources[@]}" "$root"/fuzz/*.cpp ${FUZZ_EXTRA_SOURCES:-} -o "$out/polyprim_fuzz"
 echo "$out/polyprim_fuzz"

@@ -8,6 +8,11 @@
 // status and the end of its output do not match, when a run that wrote a
 // primitive leaves a record unreleased, or when a faithful path's output,
 // status or fault differs from the tree's (unless the tree ran out of memory).
+// Where the order message is proven before expanding, the term-by-term run,
+// unless it ran out of its records, must give the same bytes and status.
+// Then polyprim-check reads the same bytes: every position it reports must
+// lie within the input, and its standard output must be the program's less
+// the message lines.
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +20,14 @@
 #include <cstring>
 #include <fenv.h>
 #include <string>
+#include <vector>
 
+#include "algebra/order_certainty.h"
+#include "check/check_run.h"
 #include "fuzz/fuzz_hooks.h"
-#include "model/driver.h"
+#include "driver/driver.h"
 #include "reader/lexer.h"
+#include "reader/parser.h"
 
 namespace {
 
@@ -111,6 +120,51 @@ Outcome run_once(const std::uint8_t* data, std::size_t size, PathSet allowed, lo
   return outcome;
 }
 
+// Reads the input as the program does and returns the order it refuses
+// before expanding, 0 when it expands. The parse's own messages are dropped.
+int proven_order(const std::uint8_t* data, std::size_t size) {
+  static const std::uint8_t kEmpty[1] = {0};
+  if (size == 0) {
+    data = kEmpty;
+    size = 1;
+  }
+  std::FILE* input = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
+  std::FILE* saved_stdout = stdout;
+  stdout = std::fopen("/dev/null", "w");
+  if (input == nullptr || stdout == nullptr) std::abort();
+  reset_record_heap(0);
+  lexer_reset(input);
+  int order = 0;
+  try {
+    if (yyparse() == 0 && expression_multiplies_sums) order = certain_refused_order(expression_root);
+  } catch (const RunEnded&) {
+    // an invalid exponent or exhausted records end the parse
+  }
+  release_all_records();
+  std::fclose(stdout);
+  stdout = saved_stdout;
+  std::fclose(input);
+  return order;
+}
+
+bool ends_with_allocation_failure(const Outcome& outcome) {
+  if (outcome.status != 1) return false;
+  for (const char* message : kAllocationMessages)
+    if (ends_with(outcome.output, message)) return true;
+  return false;
+}
+
+void check_proven_order(int order, const Outcome& plain, const Outcome& tree) {
+  char message[160];
+  std::snprintf(message, sizeof message,
+                "Polynomial is of order %d, this would require more memory\nthat can be handled at one time.\n", order);
+  if (plain.status != 1 || !ends_with(plain.output, message)) report("a proven order was not written", plain);
+  if (tree.faulted) report("a proven order, but the expansion faulted", tree);
+  if (ends_with_allocation_failure(tree)) return;
+  if (tree.status != plain.status || tree.output != plain.output)
+    report("a proven order differs from the expansion's output", tree);
+}
+
 void check_plain_run(const Outcome& outcome) {
   if (outcome.faulted) return;  // status 3; standard output is never flushed then
   switch (outcome.status) {
@@ -157,6 +211,105 @@ std::uint64_t hash_bytes(const std::uint8_t* data, std::size_t size) {
   return hash;
 }
 
+// The lines that polyprim writes as messages and polyprim-check shows on
+// standard error instead: how each begins.
+const char* const kMessageLineStarts[] = {
+    "Identifier not found: '",    "Syntax error\n",        "Parser stack overflow\n",
+    "{ Failed to parse the expression }\n", "Failed to allocate ", "Positive coefficients only, ",
+    "Integer coefficients only, ", "Exponent ",             "Polynomial is of order ",
+    "that can be handled at one time.\n",   "Bad node type\n",
+};
+
+std::string without_message_lines(const std::string& output) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    end = end == std::string::npos ? output.size() : end + 1;
+    std::string line = output.substr(start, end - start);
+    bool message = false;
+    for (const char* prefix : kMessageLineStarts)
+      if (line.compare(0, std::strlen(prefix), prefix) == 0) message = true;
+    if (!message) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
+// The lines as the scanner sees them: carriage returns removed, nothing from
+// a Ctrl-Z on.
+std::vector<std::size_t> line_lengths(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::size_t> lengths(1, 0);
+  for (std::size_t i = 0; i < size && data[i] != 26; ++i) {
+    if (data[i] == '\r') continue;
+    if (data[i] == '\n')
+      lengths.push_back(0);
+    else
+      ++lengths.back();
+  }
+  return lengths;
+}
+
+// Every "<fuzz>:LINE:COLUMN: " names a line of the input and a column within
+// it or just after its end.
+void check_positions(const std::string& diagnostics, const std::vector<std::size_t>& lengths) {
+  const std::string tag = "\n<fuzz>:";
+  std::string text = "\n" + diagnostics;
+  for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+    unsigned long line = 0;
+    unsigned long column = 0;
+    if (std::sscanf(text.c_str() + at + tag.size(), "%lu:%lu: ", &line, &column) != 2) continue;
+    if (line < 1 || line > lengths.size() || column < 1 || column > lengths[line - 1] + 1) {
+      std::fprintf(stderr, "polyprim_fuzz: position %lu:%lu outside the input\n%s", line, column, diagnostics.c_str());
+      std::abort();
+    }
+  }
+}
+
+void check_reading(const std::uint8_t* data, std::size_t size, const Outcome& plain) {
+  static const std::uint8_t kEmpty[1] = {0};
+  const std::uint8_t* bytes = size == 0 ? kEmpty : data;
+  std::FILE* input = fmemopen(const_cast<std::uint8_t*>(bytes), size == 0 ? 1 : size, "r");
+  char* captured = nullptr;
+  std::size_t captured_size = 0;
+  char* shown = nullptr;
+  std::size_t shown_size = 0;
+  std::FILE* saved_stdout = stdout;
+  stdout = open_memstream(&captured, &captured_size);
+  std::FILE* diagnostics = open_memstream(&shown, &shown_size);
+  if (input == nullptr || stdout == nullptr || diagnostics == nullptr) std::abort();
+
+  reset_record_heap(0);
+  reset_float_faults();
+  Outcome outcome{-1, false, 0, std::string()};
+  start_new_budget();
+  try {
+    outcome.status = check_expression(input, "<fuzz>", CheckOptions(), diagnostics);
+  } catch (const RunEnded& ended) {
+    outcome.status = ended.status;
+  }
+  stop_new_budget();
+  fedisableexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+
+  std::fclose(stdout);
+  stdout = saved_stdout;
+  std::fclose(diagnostics);
+  std::fclose(input);
+  outcome.output.assign(captured, captured_size);
+  std::string shown_text(shown, shown_size);
+  std::free(captured);
+  std::free(shown);
+  outcome.faulted = float_fault_seen();
+  if (outcome.status == 0 && !outcome.faulted && records_live() != 0) report("polyprim-check left records", outcome);
+  release_all_records();
+
+  check_positions(shown_text, line_lengths(data, size));
+  if (outcome.faulted || plain.faulted) return;
+  if (outcome.status != plain.status) report("polyprim-check ended with another status", outcome);
+  if (outcome.output != without_message_lines(plain.output)) report("polyprim-check wrote other output", outcome);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -170,6 +323,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Outcome merged = run_once(data, size, tree_path_only | path_bit(EXACT_MERGE_PATH), 0);
   check_plain_run(merged);
   check_same_as_tree(merged, tree, "exact merging");
+  int order = proven_order(data, size);
+  if (order != 0) check_proven_order(order, plain, tree);
+  check_reading(data, size, plain);
   std::uint64_t hash = hash_bytes(data, size);
   const bool on_tree = (hash & 1) != 0;
   const Outcome& chosen = on_tree ? tree : plain;

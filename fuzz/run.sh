@@ -2,10 +2,11 @@
 # Fuzzes polyprim for a while:
 #   fuzz/run.sh SECONDS [WORKERS]          (default: 60 seconds, 1 worker)
 # Builds the target into build-fuzz/ (or $FUZZ_DIR), seeds the corpus there
-# from the golden inputs (copied, so that tests/golden stays as it is), and
-# fuzzes. Crashes, leaks and timeouts land in artifacts/ there; with one worker
-# the first one ends the run with a failure, with several (libFuzzer's fork
-# mode) the run goes on and collects them all.
+# from the golden inputs of both programs (copied, so that the test
+# directories stay as they are), and fuzzes. Crashes, leaks and timeouts land
+# in artifacts/ there; with one worker the first one ends the run with a
+# failure, with several (libFuzzer's fork mode) the run goes on and collects
+# them all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -14,6 +15,7 @@ out=${FUZZ_DIR:-$root/build-fuzz}
 "$root/fuzz/build.sh" "$out" >/dev/null
 mkdir -p "$out/corpus" "$out/artifacts"
 cp "$root"/tests/golden/*.in "$out/corpus/"
+for seed in "$root"/tests/check_golden/*.in; do cp "$seed" "$out/corpus/check_${seed##*/}"; done
 
 # The fuzz build handles SIGFPE itself; sanitizers and libFuzzer must not.
 # malloc_limit_mb stops a single runaway allocation (the record heap already

@@ -1,6 +1,6 @@
 #!/bin/sh
 # install_test.sh: installs a build into a fresh prefix and checks the layout
-# (bin/, share/man/man1/) and that the installed program runs an example.
+# (bin/, share/man/man1/) and that the installed programs run an example.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -eu
 cmake=$1 build=$2 source=$3
@@ -10,16 +10,18 @@ trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 status=0
-for file in bin/polyprim share/man/man1/polyprim.1; do
+for file in bin/polyprim bin/polyprim-check share/man/man1/polyprim.1 share/man/man1/polyprim-check.1; do
   if [ ! -f "$prefix/$file" ]; then
     echo "not installed: $file"
     status=1
   fi
 done
-if [ ! -x "$prefix/bin/polyprim" ]; then
-  echo "bin/polyprim is not executable"
-  exit 1
-fi
+for program in polyprim polyprim-check; do
+  if [ ! -x "$prefix/bin/$program" ]; then
+    echo "bin/$program is not executable"
+    exit 1
+  fi
+done
 
 # The installed program must not depend on anything left in the build tree.
 actual=$prefix/sphere.out
@@ -32,6 +34,11 @@ if ! cmp -s "$actual" "$source/tests/gallery/sphere.out"; then
   cat "$actual"
   echo "expected:"
   cat "$source/tests/gallery/sphere.out"
+  status=1
+fi
+# polyprim-check writes the same primitive, reading the file operand.
+if ! "$prefix/bin/polyprim-check" "$source/examples/sphere.txt" | cmp -s - "$source/tests/gallery/sphere.out"; then
+  echo "installed polyprim-check wrote something else for examples/sphere.txt"
   status=1
 fi
 exit $status

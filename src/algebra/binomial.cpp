@@ -72,6 +72,7 @@ std::uint32_t cancelled_binomial(std::int16_t n, std::int16_t k) {
   static std::int16_t numerators[numerator_room];
   static FactorTable table;
   const int m = n - k;
+  // The numerators are at most n, a 16-bit number.
   for (int j = 0; j < m; ++j) numerators[j] = static_cast<std::int16_t>(k + 1 + j);
   for (int i = 2; i <= m; ++i) {
     table.count = 0;

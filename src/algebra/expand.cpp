@@ -3,22 +3,15 @@
 // stack; tasks run in the order the recursive rewrite would run them.
 #include "algebra/expand.h"
 
+#include <cstdint>
+
 #include "algebra/power.h"
 #include "algebra/product.h"
 #include "algebra/task.h"
 
 namespace {
 
-// A TERM without a sign is already expanded: most leaves need no task. Tasks
-// touch only their own slot, so the leaf is still a TERM when its turn comes.
-void push_normalize(TaskStack& stack, Node** slot, int negate) {
-  if (negate == 0 && (*slot)->kind == TERM) return;
-  push_task(stack, Task{NORMALIZE_NODE, static_cast<std::int8_t>(negate), 0, slot, nullptr});
-}
-
-void push_after_operands(TaskStack& stack, TaskKind kind, const Task& task) {
-  push_task(stack, Task{kind, task.negate, 0, task.slot, nullptr});
-}
+std::int8_t opposite(std::int8_t negate) { return static_cast<std::int8_t>(1 - negate); }
 
 // PLUS(L, R) of two TERMs with equal exponents  ->  one TERM, L.coef + R.coef.
 // A coefficient of 0 stays: the term list drops it.
@@ -32,20 +25,18 @@ void fold_sum(Node* sum) {
   free_node(right);
 }
 
-// The right operand waits in the fold task (stage SUM_RIGHT_PENDING, its
-// sign in negate) until the left one is done, so a chain of sums holds one
-// task per link rather than two. The order of the rewrites is unchanged.
-constexpr std::int32_t SUM_RIGHT_PENDING = 1;
-
-void push_sum_operands(TaskStack& stack, const Task& task, int right_negate) {
+// The right operand waits in the fold task (FOLD_AFTER_RIGHT, its sign in
+// negate) until the left one is done, so a chain of sums holds one task per
+// link rather than two. The order of the rewrites is unchanged.
+void push_sum_operands(TaskStack& stack, const Task& task, std::int8_t right_negate) {
   Node* sum = *task.slot;
-  push_task(stack, Task{FOLD_SUM, static_cast<std::int8_t>(right_negate), SUM_RIGHT_PENDING, task.slot, nullptr});
+  push_fold_after_right(stack, task.slot, right_negate);
   push_normalize(stack, &sum->left, task.negate);
 }
 
 void step_fold_sum(TaskStack& stack, const Task& task) {
   Node* sum = *task.slot;
-  if (task.stage != SUM_RIGHT_PENDING) {
+  if (task.stage == FOLD_NOW) {
     fold_sum(sum);
     return;
   }
@@ -54,14 +45,14 @@ void step_fold_sum(TaskStack& stack, const Task& task) {
     fold_sum(sum);
     return;
   }
-  push_task(stack, Task{FOLD_SUM, 0, 0, task.slot, nullptr});
+  push_fold_sum(stack, task.slot);
   push_normalize(stack, &sum->right, task.negate);
 }
 
 // Operands are pushed right first, so the left one is expanded first.
 void step_normalize(TaskStack& stack, const Task& task) {
   Node* node = *task.slot;
-  const int negate = task.negate;
+  const std::int8_t negate = task.negate;
   switch (node->kind) {
     case TERM:
       // -(c*m)  ->  (-c)*m
@@ -74,11 +65,11 @@ void step_normalize(TaskStack& stack, const Task& task) {
     case MINUS:
       // a - b  ->  a + (-b)
       node->kind = PLUS;
-      push_sum_operands(stack, task, 1 - negate);
+      push_sum_operands(stack, task, opposite(negate));
       return;
     case TIMES:
       // -(a * b)  ->  (-a) * b
-      push_after_operands(stack, EXPAND_PRODUCT, task);
+      push_product(stack, task.slot);
       push_normalize(stack, &node->right, 0);
       push_normalize(stack, &node->left, negate);
       return;
@@ -89,14 +80,14 @@ void step_normalize(TaskStack& stack, const Task& task) {
       return;
     case POWER:
       // the sign of -(a^e) is applied by the power, never to its base
-      push_after_operands(stack, EXPAND_POWER, task);
+      push_power(stack, task.slot, negate);
       push_normalize(stack, &node->left, 0);
       return;
     case NEGATE:
       // -a  ->  a with the opposite sign; the NEGATE node goes
       *task.slot = node->left;
       free_node(node);
-      push_normalize(stack, task.slot, 1 - negate);
+      push_normalize(stack, task.slot, opposite(negate));
       return;
     default:
       // No other kind occurs in a tree.
@@ -109,7 +100,7 @@ void step_normalize(TaskStack& stack, const Task& task) {
 Node* normalize(Node* node, int negate) {
   Node* root = node;
   TaskStack stack;
-  push_normalize(stack, &root, negate);
+  push_normalize(stack, &root, static_cast<std::int8_t>(negate));
   while (!stack.empty()) {
     Task task = stack.back();
     stack.pop_back();

@@ -4,6 +4,7 @@
 #include "algebra/merge_expand.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -52,7 +53,9 @@ void combine(const Node* node, std::vector<Polynomial>& values) {
       values.push_back(raise_polynomial(left, static_cast<int>(node->right->coef)));
       return;
     default:
-      // path_choice keeps quotients on the tree path.
+      // path_choice keeps quotients on the tree path, and no other kind
+      // reaches a parsed tree: returning would leave the value stack short.
+      assert(false && "no quotient takes a merging path");
       return;
   }
 }
@@ -97,6 +100,6 @@ TermCell* merged_term_list(Node* root) {
     free_tree(root);
     return term_list_of(result);
   } catch (const std::bad_alloc&) {
-    fatal("Failed to allocate a node\n");
+    fail_node_allocation();
   }
 }

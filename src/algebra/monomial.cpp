@@ -15,7 +15,7 @@ namespace {
 
 std::int16_t checked_exponent(int exponent) {
   if (exponent > largest_exponent)
-    fatal_format_int("Exponent %d is out of range, 32767 is the largest\n", exponent);
+    fail_exponent_out_of_range(exponent);
   return static_cast<std::int16_t>(exponent);
 }
 

@@ -25,8 +25,8 @@
 //   rational value, whatever the grouping or order of the operations: the
 //   merging path, exact as well, finds the same coefficient for every monomial.
 // - F <= 33 makes every non-zero value at least 2^-33 > 1e-10 in magnitude:
-//   the term list drops only exact zeros, whose loss changes no sum, and pass
-//   2 removes every zero left, of either sign. So both lists hold the monomials
+//   the term list drops only exact zeros, whose loss changes no sum, and its
+//   pruning after the merge removes every zero left, of either sign. So both lists hold the monomials
 //   whose exact coefficient is non-zero, with that coefficient, in descending
 //   exponent order; the writer, given equal lists, writes equal bytes (absent
 //   positions are 0.0 in both), the order message included.
@@ -337,7 +337,7 @@ TreeSummary summarize_tree(const Node* root) {
   try {
     return summarize(root);
   } catch (const std::bad_alloc&) {
-    fatal("Failed to allocate a node\n");
+    fail_node_allocation();
   }
 }
 

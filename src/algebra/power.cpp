@@ -11,13 +11,6 @@
 
 namespace {
 
-// SERIES_FIRST + i forms the term C(N, i) * a^i * b^(N-i).
-enum PowerStage : int { POWER_START, SERIES_FIRST };
-
-void push_power(TaskStack& stack, Node** slot) {
-  push_task(stack, Task{EXPAND_POWER, 0, POWER_START, slot, nullptr});
-}
-
 // (a + b)^N  ->  sum over i of C(N, i) * a^i * b^(N-i), the term of a^N
 // outermost; a^i and b^(N-i) are expanded as each term is formed, and the
 // sign waits for the last walk over the whole sum.
@@ -29,18 +22,19 @@ void form_series_term(TaskStack& stack, const Task& task) {
   if (i > count) {
     free_tree(power);
     *task.slot = task.partial;
-    push_task(stack, Task{NORMALIZE_SERIES, task.negate, 0, task.slot, nullptr});
+    push_series(stack, task.slot, task.negate);
     return;
   }
+  // make_node let only 16-bit exponents through, and 0 <= i <= count.
   std::uint32_t c = binomial(static_cast<std::int16_t>(count), static_cast<std::int16_t>(i));
   Node* left_power = make_node(POWER, copy_tree(sum->left), make_value(i));
   Node* right_power = make_node(POWER, copy_tree(sum->right), make_value(count - i));
   Node* factors = make_node(TIMES, left_power, right_power);
   Node* term = make_node(TIMES, make_value(static_cast<double>(c)), factors);
   Node* series = i == 0 ? term : make_node(PLUS, term, task.partial);
-  push_task(stack, Task{EXPAND_POWER, task.negate, task.stage + 1, task.slot, series});
-  push_power(stack, &factors->right);
-  push_power(stack, &factors->left);
+  push_power_resume(stack, task.slot, task.negate, task.stage + 1, series);
+  push_power(stack, &factors->right, 0);
+  push_power(stack, &factors->left, 0);
 }
 
 void start_power(TaskStack& stack, const Task& task) {
@@ -61,7 +55,7 @@ void start_power(TaskStack& stack, const Task& task) {
     free_node(exponent_node);
     free_node(power);
     *task.slot = base;
-    if (task.negate == 1) push_task(stack, Task{NORMALIZE_NODE, 1, 0, task.slot, nullptr});
+    if (task.negate == 1) push_normalize(stack, task.slot, 1);
     return;
   }
   switch (base->kind) {
@@ -95,13 +89,13 @@ void step_series(TaskStack& stack, const Task& task) {
   Node* node = *task.slot;
   if (node->kind == PLUS) {
     // PLUS(t_i, rest): the term, then the rest, then the pair is folded
-    push_task(stack, Task{FOLD_SUM, 0, 0, task.slot, nullptr});
-    push_task(stack, Task{NORMALIZE_SERIES, task.negate, 0, &node->right, nullptr});
-    push_task(stack, Task{NORMALIZE_SERIES, task.negate, 0, &node->left, nullptr});
+    push_fold_sum(stack, task.slot);
+    push_series(stack, &node->right, task.negate);
+    push_series(stack, &node->left, task.negate);
     return;
   }
   // c * (a^i * b^(N-i))  ->  the sign into c, then the inner product, then c times it
   if (task.negate == 1) node->left->coef *= -1.0;
-  push_task(stack, Task{EXPAND_PRODUCT, 0, 0, task.slot, nullptr});
-  push_task(stack, Task{EXPAND_PRODUCT, 0, 0, &node->right, nullptr});
+  push_product(stack, task.slot);
+  push_product(stack, &node->right);
 }

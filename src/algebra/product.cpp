@@ -8,24 +8,6 @@
 
 namespace {
 
-// Where a product resumes once the partial product it waits on is done.
-enum ProductStage : int {
-  PRODUCT_START,
-  TERM_SUM_SECOND,  // L*a is done; form L*b
-  TERM_SUM_JOIN,    // L*b is done; join the two
-  SUM_TERM_SECOND,
-  SUM_TERM_JOIN,
-  SUMS_FIRST,       // SUMS_FIRST + q: q of the four products are done
-};
-
-void push_product(TaskStack& stack, Node** slot) {
-  push_task(stack, Task{EXPAND_PRODUCT, 0, PRODUCT_START, slot, nullptr});
-}
-
-void push_continuation(TaskStack& stack, const Task& task, int stage, Node* partial) {
-  push_task(stack, Task{EXPAND_PRODUCT, 0, stage, task.slot, partial});
-}
-
 // PLUS(_, PLUS(_, PLUS(_, _))), whose four empty links receive the products.
 Node* make_sums_skeleton() {
   Node* inner = make_node(PLUS, nullptr, nullptr);
@@ -55,7 +37,7 @@ void form_sums_product(TaskStack& stack, const Task& task) {
   Node* right_copy = copy_tree(q % 2 == 0 ? right_sum->left : right_sum->right);
   Node** link = skeleton_link(task.partial, q);
   *link = make_node(TIMES, left_copy, right_copy);
-  push_continuation(stack, task, task.stage + 1, task.partial);
+  push_product_resume(stack, task.slot, task.stage + 1, task.partial);
   push_product(stack, link);
 }
 
@@ -72,12 +54,12 @@ void start_product(TaskStack& stack, const Task& task) {
   } else if (left_term && right_sum) {
     // L * (a + b)  ->  L*a + L*b, L copied for the first
     right->left = make_node(TIMES, copy_tree(left), right->left);
-    push_continuation(stack, task, TERM_SUM_SECOND, nullptr);
+    push_product_resume(stack, task.slot, TERM_SUM_SECOND, nullptr);
     push_product(stack, &right->left);
   } else if (left_sum && right_term) {
     // (a + b) * R  ->  a*R + b*R, R copied for the first
     left->left = make_node(TIMES, left->left, copy_tree(right));
-    push_continuation(stack, task, SUM_TERM_SECOND, nullptr);
+    push_product_resume(stack, task.slot, SUM_TERM_SECOND, nullptr);
     push_product(stack, &left->left);
   } else if (left_sum && right_sum) {
     Task first = task;
@@ -109,7 +91,7 @@ void step_product(TaskStack& stack, const Task& task) {
       Node* sum = product->right;
       sum->right = make_node(TIMES, product->left, sum->right);
       product->left = nullptr;
-      push_continuation(stack, task, TERM_SUM_JOIN, nullptr);
+      push_product_resume(stack, task.slot, TERM_SUM_JOIN, nullptr);
       push_product(stack, &sum->right);
       return;
     }
@@ -120,7 +102,7 @@ void step_product(TaskStack& stack, const Task& task) {
       Node* sum = product->left;
       sum->right = make_node(TIMES, sum->right, product->right);
       product->right = nullptr;
-      push_continuation(stack, task, SUM_TERM_JOIN, nullptr);
+      push_product_resume(stack, task.slot, SUM_TERM_JOIN, nullptr);
       push_product(stack, &sum->right);
       return;
     }

@@ -56,6 +56,6 @@ TermCell* streamed_term_list(Node* root, const TreeSummary& summary) {
     stream_summands(plan, sink);
     return term_list_of(sink, plan.code);
   } catch (const std::bad_alloc&) {
-    fatal("Failed to allocate a node\n");
+    fail_node_allocation();
   }
 }

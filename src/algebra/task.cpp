@@ -9,6 +9,6 @@ void push_task(TaskStack& stack, const Task& task) {
   try {
     stack.push_back(task);
   } catch (const std::bad_alloc&) {
-    fatal("Failed to allocate a node\n");
+    fail_node_allocation();
   }
 }

@@ -14,9 +14,16 @@
 
 namespace {
 
-Node* allocate_node(const char* failure_message) {
+Node* allocate_node() {
   void* memory = allocate_record(sizeof(Node));
-  if (memory == nullptr) fatal(failure_message);
+  if (memory == nullptr) fail_node_allocation();
+  return static_cast<Node*>(memory);
+}
+
+// A literal's node has its own message.
+Node* allocate_value_node() {
+  void* memory = allocate_record(sizeof(Node));
+  if (memory == nullptr) fail_value_allocation();
   return static_cast<Node*>(memory);
 }
 
@@ -26,20 +33,20 @@ void push_or_fail(std::vector<T>& stack, const T& item) {
   try {
     stack.push_back(item);
   } catch (const std::bad_alloc&) {
-    fatal("Failed to allocate a node\n");
+    fail_node_allocation();
   }
 }
 
 // The exponent of a POWER must be a whole number that fits 16 bits signed.
 void check_power_exponent(double exponent) {
-  if (exponent < 0) fatal_format("Positive coefficients only, %g is invalid\n", exponent);
+  if (exponent < 0) fail_negative_exponent(exponent);
   // Truncate toward zero and keep the low 16 bits, then compare with the value.
   double truncated = std::trunc(exponent);
   bool fits = truncated < 4294967296.0 && !std::isnan(exponent);
   std::int16_t low_bits = 0;
   if (fits) low_bits = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(truncated)));
   if (!fits || static_cast<double>(low_bits) != exponent)
-    fatal_format("Integer coefficients only, %g is invalid\n", exponent);
+    fail_non_integer_exponent(exponent);
 }
 
 void print_term(const Node* node) {
@@ -72,14 +79,14 @@ const char* operator_symbol(std::int16_t kind) {
     case TIMES: return "*";
     case DIVIDE: return "/";
     case POWER: return "^";
-    default: fatal("Bad node type\n");
+    default: fail_bad_node_type();
   }
 }
 
 }  // namespace
 
 Node* make_node(std::int16_t kind, Node* left, Node* right) {
-  Node* node = allocate_node("Failed to allocate a node\n");
+  Node* node = allocate_node();
   *node = Node{kind, 1.0, 0, 0, 0, left, right};
   switch (kind) {
     case XVAR: node->kind = TERM; node->xexp = 1; break;
@@ -92,7 +99,7 @@ Node* make_node(std::int16_t kind, Node* left, Node* right) {
 }
 
 Node* make_value(double value) {
-  Node* node = allocate_node("Failed to allocate a value node\n");
+  Node* node = allocate_value_node();
   *node = Node{TERM, value, 0, 0, 0, nullptr, nullptr};
   return node;
 }
@@ -101,7 +108,7 @@ Node* copy_tree(const Node* node) {
   // Most copies are of single TERMs (a factor of a product, a power's base):
   // they need no stack.
   if (node->left == nullptr && node->right == nullptr) {
-    Node* copy = allocate_node("Failed to allocate a node\n");
+    Node* copy = allocate_node();
     *copy = *node;
     return copy;
   }
@@ -119,7 +126,7 @@ Node* copy_tree(const Node* node) {
   while (!stack.empty()) {
     Pending item = stack.back();
     stack.pop_back();
-    Node* copy = allocate_node("Failed to allocate a node\n");
+    Node* copy = allocate_node();
     *copy = *item.source;
     copy->left = nullptr;
     copy->right = nullptr;

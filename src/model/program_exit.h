@@ -3,5 +3,7 @@
 // process: every status 0 and 1 goes through here.
 #pragma once
 
-// Flushes standard output and ends the program with the status.
+// Flushes standard output and ends the program with the status; when
+// standard output could not be written, says so on standard error and ends
+// with status 1 instead.
 [[noreturn]] void end_program(int status);

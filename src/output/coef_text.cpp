@@ -14,7 +14,7 @@ namespace {
 // (from 2^53 on every double is whole).
 constexpr double kExactWholeLimit = 18446744073709551616.0;
 
-std::size_t format_whole(double value, char* text) {
+std::size_t format_whole(double value, char* text, int decimals) {
   std::size_t length = 0;
   // signbit, not value < 0: -0.0 is written "-0.000000" as well.
   if (std::signbit(value)) text[length++] = '-';
@@ -26,15 +26,17 @@ std::size_t format_whole(double value, char* text) {
     whole /= 10;
   } while (whole != 0);
   while (count > 0) text[length++] = digits[--count];
-  for (const char* c = ".000000"; *c != '\0'; ++c) text[length++] = *c;
+  // "%.0f" writes no point.
+  if (decimals > 0) text[length++] = '.';
+  for (int i = 0; i < decimals; ++i) text[length++] = '0';
   text[length] = '\0';
   return length;
 }
 
 }  // namespace
 
-std::size_t format_coef(double value, char* text) {
-  if (std::fabs(value) < kExactWholeLimit && value == std::trunc(value)) return format_whole(value, text);
-  int length = std::snprintf(text, coef_text_room, "%f", value);
+std::size_t format_coef(double value, char* text, int digits) {
+  if (std::fabs(value) < kExactWholeLimit && value == std::trunc(value)) return format_whole(value, text, digits);
+  int length = std::snprintf(text, coef_text_room, "%.*f", digits, value);
   return length < 0 ? 0 : static_cast<std::size_t>(length);
 }

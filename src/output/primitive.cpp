@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "model/fatal.h"
-#include "output/coef_text.h"
 
 namespace {
 
@@ -35,38 +34,50 @@ void write_omission(const Node* term) {
   std::fputs("} \n", stdout);
 }
 
+// Adds a monomial's coefficient at its position; false for a summand that
+// has none.
+bool place_coef(const Node* term, int n, double* coefs) {
+  if (!is_term(term) || !has_position(term, n)) return false;
+  double& element = coefs[coef_index(n, term->xexp, term->yexp, term->zexp)];
+  element = term->coef + element;
+  return true;
+}
+
+// A cubic is written as a quartic whose fourth-degree coefficients are 0.
+int written_order(int degree) { return degree == 3 ? 4 : degree; }
+
 // Ten numbers to a line, each followed by a space; the caller has written the
 // first line's opening "   <".
-void write_coefs(const double* coefs, int count) {
+void write_coefs(const double* coefs, int count, int digits) {
   for (int position = 0; position < count; ++position) {
     if (position > 0 && position % 10 == 0) std::fputs("\n    ", stdout);
     char text[coef_text_room + 1];
-    std::size_t length = format_coef(coefs[position], text);
+    std::size_t length = format_coef(coefs[position], text, digits);
     text[length++] = ' ';
     std::fwrite(text, 1, length, stdout);
   }
 }
 
-void write_shape(int n, const double* c) {
+void write_shape(int n, const double* c, int d) {
   switch (n) {
     case 1:
-      std::printf("PLANE <%f %f %f> %f END_PLANE\n", c[0], c[1], c[2], c[3]);
+      std::printf("PLANE <%.*f %.*f %.*f> %.*f END_PLANE\n", d, c[0], d, c[1], d, c[2], d, c[3]);
       break;
     case 2:
       // x^2 y^2 z^2; xy xz yz; x y z and the constant
-      std::printf("QUADRIC <%f %f %f>\n", c[0], c[4], c[7]);
-      std::printf("        <%f %f %f>\n", c[1], c[2], c[5]);
-      std::printf("        <%f %f %f> %f\n", c[3], c[6], c[8], c[9]);
+      std::printf("QUADRIC <%.*f %.*f %.*f>\n", d, c[0], d, c[4], d, c[7]);
+      std::printf("        <%.*f %.*f %.*f>\n", d, c[1], d, c[2], d, c[5]);
+      std::printf("        <%.*f %.*f %.*f> %.*f\n", d, c[3], d, c[6], d, c[8], d, c[9]);
       std::fputs("END_QUADRIC\n", stdout);
       break;
     case 4:
       std::fputs("QUARTIC\n   <", stdout);
-      write_coefs(c, coef_count(4));
+      write_coefs(c, coef_count(4), d);
       std::fputs("> STURM\nEND_QUARTIC\n", stdout);
       break;
     default:
       std::printf("POLY %d\n   <", n);
-      write_coefs(c, coef_count(n));
+      write_coefs(c, coef_count(n), d);
       std::fputs(">\nEND_POLY\n", stdout);
       break;
   }
@@ -91,25 +102,23 @@ std::int32_t coef_index(int n, int i, int j, int k) {
   return a * (a + 1) * (a + 2) / 6 + b * (b + 1) / 2 + c;
 }
 
-void write_primitive(const TermCell* list) {
+int primitive_order(const TermCell* list) { return written_order(max_degree(list)); }
+
+std::vector<double> coefficient_array(const TermCell* list, int order) {
+  std::vector<double> coefs(static_cast<std::size_t>(coef_count(order)), 0.0);
+  for (const TermCell* cell = list; cell != nullptr; cell = cell->next) place_coef(cell->term, order, coefs.data());
+  return coefs;
+}
+
+void write_primitive(const TermCell* list, int digits) {
   int n = max_degree(list);
   if (n > max_order)
-    fatal_format_int("Polynomial is of order %d, this would require more memory\n"
-                     "that can be handled at one time.\n",
-                     n);
-  // A cubic is written as a quartic whose fourth-degree coefficients are 0.
-  if (n == 3) n = 4;
+    fail_order_too_high(n);
+  n = written_order(n);
   double* coefs = static_cast<double*>(std::calloc(static_cast<std::size_t>(coef_count(n)), sizeof(double)));
-  if (coefs == nullptr) fatal("Failed to allocate the coefficient array\n");
-  for (const TermCell* cell = list; cell != nullptr; cell = cell->next) {
-    const Node* term = cell->term;
-    if (is_term(term) && has_position(term, n)) {
-      double& element = coefs[coef_index(n, term->xexp, term->yexp, term->zexp)];
-      element = term->coef + element;
-    } else {
-      write_omission(term);
-    }
-  }
-  write_shape(n, coefs);
+  if (coefs == nullptr) fail_coefficient_array_allocation();
+  for (const TermCell* cell = list; cell != nullptr; cell = cell->next)
+    if (!place_coef(cell->term, n, coefs)) write_omission(cell->term);
+  write_shape(n, coefs, digits);
   std::free(coefs);
 }

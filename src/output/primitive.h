@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "output/coef_text.h"
 #include "output/term_list.h"
 
 constexpr int max_order = 34;
@@ -14,6 +16,15 @@ int max_degree(const TermCell* list);
 // Position of x^i*y^j*z^k in the coefficient array of order n.
 std::int32_t coef_index(int n, int i, int j, int k);
 
-// Comment lines for non-monomial summands, then the primitive; ends the
-// program with status 1 when the order exceeds max_order.
-void write_primitive(const TermCell* list);
+// The order of the primitive written for the list: max_degree, with a cubic
+// raised to 4 (it is written as a quartic).
+int primitive_order(const TermCell* list);
+
+// The coefficients that the primitive of that order holds, each monomial's at
+// its coef_index; order is primitive_order(list), at most max_order.
+std::vector<double> coefficient_array(const TermCell* list, int order);
+
+// Comment lines for non-monomial summands, then the primitive with digits
+// decimals per coefficient; ends the program with status 1 when the order
+// exceeds max_order.
+void write_primitive(const TermCell* list, int digits = default_digits);

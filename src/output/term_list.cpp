@@ -16,8 +16,6 @@
 
 namespace {
 
-const char kCellFailure[] = "Failed to allocate list node\n";
-
 bool is_negligible(const Node* term) { return is_negligible_coef(term->coef); }
 
 std::uint64_t exponent_key(const Node* term) { return monomial_key(term->xexp, term->yexp, term->zexp); }
@@ -63,8 +61,8 @@ void take_first(MergeState& state, TermCell* cell) {
 
 // Every later cell: a non-TERM goes in front, a negligible TERM is dropped before
 // any merging, a TERM merges into the cell of its exponents or makes that cell.
-// The input cell itself is relinked rather than copied, so pass 1 allocates no
-// cells of its own.
+// The input cell itself is relinked rather than copied, so merging allocates
+// no cells of its own.
 void take_next(MergeState& state, TermCell* cell) {
   Node* t = cell->term;
   if (!is_term(t)) {
@@ -136,7 +134,7 @@ TermCell* term_list_of_monomials(std::vector<MergedMonomial>& monomials) {
 
 TermCell* new_cell(Node* term) {
   void* memory = allocate_record(sizeof(TermCell));
-  if (memory == nullptr) fatal(kCellFailure);
+  if (memory == nullptr) fail_list_allocation();
   TermCell* cell = static_cast<TermCell*>(memory);
   *cell = TermCell{term, nullptr};
   return cell;
@@ -162,7 +160,7 @@ void collect_terms(Node* node, TermCell*& list) {
       free_node(current);
     }
   } catch (const std::bad_alloc&) {
-    fatal(kCellFailure);
+    fail_list_allocation();
   }
 }
 
@@ -180,7 +178,7 @@ TermCell* merge_terms(TermCell* list) {
     }
     return join_and_prune(state);
   } catch (const std::bad_alloc&) {
-    fatal(kCellFailure);
+    fail_list_allocation();
   }
 }
 

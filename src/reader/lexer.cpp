@@ -1,6 +1,9 @@
 // lexer.cpp: the scanner: bytes of the input to tokens, one switch on the
 // current character. At most two characters read beyond a token wait in the
 // push-back buffer. Token texts grow as needed: a token may be megabytes long.
+// While reader_notes records, every character that a token or a skip uses
+// up is recorded once, in order, so a token's offset is the length recorded
+// before it. polyprim pays one untaken test per blank and per token.
 #include "reader/lexer.h"
 
 #include <cassert>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "model/fatal.h"
+#include "reader/reader_notes.h"
 #include "reader/tokens.h"
 
 const char* yytext = "";
@@ -44,6 +48,45 @@ const IdentifierEntry identifier_table[] = {
     {"y", YVAR},
     {"z", ZVAR},
 };
+
+// strcmp's order, inlined: the names are a letter or two, and the call cost
+// more than the comparison on an input made of x, y and z.
+int compare_names(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
+}
+
+// Kept out of line: with the test inside it, lookup_identifier was no longer
+// inlined into the scanner, and that call cost more than the test.
+[[gnu::noinline]] void report_unknown_identifier() {
+  if (reader_notes != nullptr)
+    note_unknown_identifier();
+  else
+    std::printf("Identifier not found: '%s'\n", yytext);
+}
+
+// Looks the token text up among x, y and z; anything else gets the
+// "Identifier not found" message and becomes a NUMBER without a value.
+std::int16_t lookup_identifier() {
+  int low = 0;
+  int high = static_cast<int>(sizeof identifier_table / sizeof identifier_table[0]) - 1;
+  while (low <= high) {
+    int middle = (low + high) / 2;
+    int order = compare_names(identifier_table[middle].name, yytext);
+    if (order == 0) return identifier_table[middle].token;
+    if (order < 0)
+      low = middle + 1;
+    else
+      high = middle - 1;
+  }
+  yylval.text = yytext;
+  number_has_value = false;
+  report_unknown_identifier();
+  return NUMBER;
+}
 
 // The end of the file and a Ctrl-Z byte end the input for good, and reach the
 // scanner as the character 0. Carriage returns vanish here, so a file with
@@ -85,6 +128,7 @@ template <bool (*belongs)(int)>
 int append_while() {
   int c = next_char();
   while (belongs(c)) {
+    // Token characters are ASCII, so the byte fits a char of either sign.
     token_text.push_back(static_cast<char>(c));
     c = next_char();
   }
@@ -173,6 +217,18 @@ std::int16_t number_token() {
   return NUMBER;
 }
 
+// The scanner's rules in priority order: the longest match wins, and of two
+// rules matching it the lower number. The functions below name the rules
+// they apply by these numbers.
+//   1  [A-Z][A-Za-z0-9_]*          identifier
+//   2  [a-z][A-Za-z0-9_]*          identifier
+//   3  [0-9][0-9A-F]*              number
+//   4  [0-9][0-9A-F]*\.[0-9A-F]+   number with a fraction
+//   5  \.[0-9A-F]+                 number without a whole part
+//   6  [ \t\n]+                    blanks, skipped
+//   7  any other byte 1 to 127     a token whose code is the byte
+// Bytes 128 to 255 match no rule and are dropped; byte 0 ends the input.
+
 // rules 1, 2: [A-Z][A-Za-z0-9_]* and [a-z][A-Za-z0-9_]*
 std::int16_t scan_identifier(int first) {
   start_token(first);
@@ -221,6 +277,7 @@ std::int16_t scan_token() {
     int c = next_char();
     switch (c) {
       case 0:
+        if (reader_notes != nullptr) note_input_end();
         token_text.clear();
         end_token();
         yywrap();  // always nonzero: nothing follows, so the input is over
@@ -228,12 +285,16 @@ std::int16_t scan_token() {
       case ' ':
       case '\t':
       case '\n':
+        if (reader_notes != nullptr) note_input_char(c);
         break;  // the loop reads on: blanks are never stored
       case '.':
         return scan_full_stop();
       default:
         // Bytes 128 to 255 match no rule: dropped without a word.
-        if (c >= 128) break;
+        if (c >= 128) {
+          if (reader_notes != nullptr) note_skipped_byte(c);
+          break;
+        }
         if (is_letter(c)) return scan_identifier(c);
         if (is_digit(c)) return scan_number(c);
         start_token(c);
@@ -242,15 +303,6 @@ std::int16_t scan_token() {
   }
 }
 
-// strcmp's order, inlined: the names are a letter or two, and the call cost
-// more than the comparison on an input made of x, y and z.
-int compare_names(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) {
-    ++a;
-    ++b;
-  }
-  return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
-}
 
 }  // namespace
 
@@ -258,33 +310,27 @@ std::int16_t yylex() {
   // Only a growing token text allocates; every long token would become a
   // value node, so its failure reads as that node's.
   try {
-    return scan_token();
+    std::int16_t token = scan_token();
+    if (reader_notes != nullptr) note_token(token, token_text.data(), token_text.size());
+    return token;
   } catch (const std::bad_alloc&) {
-    fatal("Failed to allocate a value node\n");
+    fail_value_allocation();
   } catch (const std::length_error&) {
-    fatal("Failed to allocate a value node\n");
+    fail_value_allocation();
   }
-}
-
-std::int16_t lookup_identifier() {
-  int low = 0;
-  int high = static_cast<int>(sizeof identifier_table / sizeof identifier_table[0]) - 1;
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    int order = compare_names(identifier_table[middle].name, yytext);
-    if (order == 0) return identifier_table[middle].token;
-    if (order < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  yylval.text = yytext;
-  number_has_value = false;
-  std::printf("Identifier not found: '%s'\n", yytext);
-  return NUMBER;
 }
 
 bool last_number_has_value() { return number_has_value; }
+
+void read_rest_of_line() {
+  if (reader_notes == nullptr || reader_notes->input_ended) return;
+  const std::string& input = reader_notes->input;
+  while (input.empty() || input.back() != '\n') {
+    int c = next_char();
+    if (c == 0) return;
+    note_input_char(c);
+  }
+}
 
 void lexer_reset(std::FILE* input) {
   input_stream = input;

@@ -12,14 +12,15 @@ std::int16_t yylex();
 // call of yylex.
 extern const char* yytext;
 
-// Looks the current token text up among x, y and z; anything else gets the
-// "Identifier not found" message and becomes a NUMBER.
-std::int16_t lookup_identifier();
-
 // Whether the NUMBER just returned stored a value in yylval.number. It did not
 // for an identifier other than x, y and z (yylval.text holds its text) or for
 // a literal with no digit before its first letter, such as .A or .E5.
 bool last_number_has_value();
+
+// With reader_notes recording, reads on to the end of the line that the
+// scanner stopped in, so that the whole line can be shown; nothing else may
+// read after this.
+void read_rest_of_line();
 
 // Points the scanner at another stream and forgets what it had read ahead
 // (for tests; the program reads standard input).

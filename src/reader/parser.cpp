@@ -7,6 +7,7 @@
 
 #include "model/node.h"
 #include "reader/lexer.h"
+#include "reader/reader_notes.h"
 #include "reader/tokens.h"
 
 Node* expression_root = nullptr;
@@ -122,12 +123,6 @@ bool push(std::int16_t state, SemanticValue value) {
   return true;
 }
 
-std::int16_t read_token() {
-  std::int16_t token = yylex();
-  if (token < 0) return END_OF_INPUT;
-  return token;
-}
-
 std::int16_t find_action(const ParserState& state, std::int16_t token) {
   for (const Shift* shift = state.shifts; shift->token != NO_TOKEN; ++shift)
     if (shift->token == token) return shift->next_state;
@@ -143,8 +138,9 @@ SemanticValue shifted_value(std::int16_t token) {
   return zero;
 }
 
+// A first power expands to its base, so it hides no sum from the note.
 bool is_sum_below_signs(const Node* node) {
-  while (node->kind == NEGATE) node = node->left;
+  while (node->kind == NEGATE || (node->kind == POWER && node->right->coef == 1)) node = node->left;
   return node->kind == PLUS || node->kind == MINUS;
 }
 
@@ -165,7 +161,10 @@ SemanticValue node_value(Node* node) {
 }
 
 // ORDER: rule numbers. $1 .. $k of the rule are rhs[0] .. rhs[k - 1].
-SemanticValue reduce(int rule, const SemanticValue* rhs) {
+// inline: called from both instantiations of parse, and too large for the
+// compiler to copy into both unasked; the call cost 6% of the parse of a long
+// sum.
+inline SemanticValue reduce(int rule, const SemanticValue* rhs) {
   switch (rule) {
     // input: expr '.'
     case 1: expression_root = rhs[0].node; return rhs[0];
@@ -210,18 +209,22 @@ bool holds_node(std::int16_t state) {
 }
 
 // The caller owns nothing after a failed parse, so the trees built so far go
-// back to the heap here.
-std::int16_t fail(const char* message) {
-  yyerror(message);
+// back to the heap here. While notes are recorded the failure is noted, to
+// be shown with its position, instead of written.
+std::int16_t fail(ReaderEventKind kind, const char* message) {
+  if (reader_notes != nullptr)
+    note_parse_failure(kind, state_stack[stack_size - 1]);
+  else
+    yyerror(message);
   for (int i = 0; i < stack_size; ++i)
     if (holds_node(state_stack[i])) free_tree(value_stack[i].node);
   stack_size = 0;
   return 1;
 }
 
-}  // namespace
-
-std::int16_t yyparse() {
+// Instantiated twice, so that the loop polyprim runs has no test for notes.
+template <bool kRecording>
+std::int16_t parse() {
   stack_size = 0;
   expression_root = nullptr;
   expression_multiplies_sums = false;
@@ -231,18 +234,21 @@ std::int16_t yyparse() {
     const ParserState& state = kStates[state_stack[stack_size - 1]];
     std::int16_t action = state.otherwise;
     if (state.shifts != nullptr) {
-      if (lookahead == NO_TOKEN) lookahead = read_token();
+      if (lookahead == NO_TOKEN) lookahead = yylex();
       action = find_action(state, lookahead);
     }
-    if (action == SYNTAX_ERROR) return fail("Syntax error");
+    if (action == SYNTAX_ERROR) return fail(PARSE_SYNTAX_ERROR, "Syntax error");
     if (action < REDUCE) {
-      if (!push(action, shifted_value(lookahead))) return fail("Parser stack overflow");
+      if (!push(action, shifted_value(lookahead))) return fail(PARSE_STACK_OVERFLOW, "Parser stack overflow");
+      if constexpr (kRecording) note_shift(static_cast<std::size_t>(stack_size - 1));
       lookahead = NO_TOKEN;
       continue;
     }
     int rule = action - REDUCE;
     int length = kRules[rule].length;
     SemanticValue result = reduce(rule, &value_stack[stack_size - length]);
+    if constexpr (kRecording)
+      note_reduce(rule, static_cast<std::size_t>(stack_size - length), &value_stack[stack_size - length]);
     stack_size -= length;
     if (rule == ACCEPT_RULE) return 0;
     std::int16_t next = goto_state(state_stack[stack_size - 1], kRules[rule].left_side);
@@ -250,7 +256,11 @@ std::int16_t yyparse() {
     // checks all the same, as every push does.
     if (!push(next, result)) {
       free_tree(result.node);
-      return fail("Parser stack overflow");
+      return fail(PARSE_STACK_OVERFLOW, "Parser stack overflow");
     }
   }
 }
+
+}  // namespace
+
+std::int16_t yyparse() { return reader_notes == nullptr ? parse<false>() : parse<true>(); }

@@ -10,7 +10,6 @@
 // NUMBER, XVAR, YVAR and ZVAR come from model/node.h.
 enum : std::int16_t {
   END_OF_INPUT = 0,
-  ERROR_TOKEN = 256,  // reserved; no grammar rule uses it
 };
 
 union SemanticValue {

@@ -18,7 +18,7 @@ struct ChooseCase {
 const ChooseCase kSmallCases[] = {
     {5, 7, 0},            // k above n
     {-1, 0, 0},           // n negative
-    {3, -1, 0},           // k negative: the writer asks for C(n, -1)
+    {3, -1, 0},           // k negative
     {0, 0, 1},
     {20, 20, 1},          // k = n beyond the table
     {14, 7, 3432},        // the table's largest entry
@@ -73,9 +73,9 @@ TEST(Binomial, RowsAgreeWithPascalsRule) {
   std::vector<std::uint32_t> row{1};
   for (int n = 1; n <= 200; ++n) {
     std::vector<std::uint32_t> next(static_cast<std::size_t>(n + 1), 1u);
-    for (int k = 1; k < n; ++k) next[k] = row[k - 1] + row[k];
+    for (std::size_t k = 1; k < row.size(); ++k) next[k] = row[k - 1] + row[k];
     row = next;
-    for (int k = 0; k <= n; ++k) {
+    for (std::size_t k = 0; k < row.size(); ++k) {
       SCOPED_TRACE(testing::Message() << "C(" << n << "," << k << ")");
       ASSERT_EQ(row[k], binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(k)));
       // Asked again: cancelled values are kept, and the kept one must be it.

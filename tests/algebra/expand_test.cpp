@@ -188,23 +188,6 @@ TEST(Normalize, NegateFlagOfTheCaller) {
   free_tree(result);
 }
 
-// The summands of a tree of PLUS nodes, left to right, without recursion.
-std::vector<const Node*> summands(const Node* root) {
-  std::vector<const Node*> out;
-  std::vector<const Node*> stack{root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->kind == PLUS) {
-      stack.push_back(n->right);
-      stack.push_back(n->left);
-    } else {
-      out.push_back(n);
-    }
-  }
-  return out;
-}
-
 using Polynomial = std::map<std::tuple<int, int, int>, double>;
 
 // The expanded input with like terms added and zero terms dropped; a
@@ -364,7 +347,7 @@ TEST(Normalize, TwiceASumOfAMillionTerms) {
   std::vector<const Node*> terms = summands(result);
   ASSERT_EQ(static_cast<std::size_t>(count), terms.size());
   const char* const want[] = {"2x", "2y", "2z", "2"};
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < terms.size(); ++i) {
     if (dump_term(terms[i]) != want[i % 4]) {
       ADD_FAILURE() << "summand " << i << " is " << dump_term(terms[i]);
       break;
@@ -396,7 +379,7 @@ TEST(Normalize, LargestPowerOfASum) {
   std::vector<const Node*> terms = summands(result);
   ASSERT_EQ(static_cast<std::size_t>(n + 1), terms.size());
   for (int i = 0; i <= n; ++i) {
-    const Node* t = terms[i];
+    const Node* t = terms[static_cast<std::size_t>(i)];
     const int k = n - i;
     if (t->kind != TERM || t->xexp != k || t->coef != static_cast<double>(binomial(n, static_cast<std::int16_t>(k)))) {
       ADD_FAILURE() << "summand " << i << " is " << dump(t);

@@ -13,22 +13,13 @@
 
 #include "algebra/expand.h"
 #include "algebra/path_choice.h"
-#include "reader/parser.h"
-#include "reader/scanner_input.h"
+#include "support/parse_text.h"
 #include "support/random_expression.h"
 
 namespace {
 
 // Small enough for the term-by-term expansion to take milliseconds.
 constexpr std::uint64_t kTreeLimit = 20000;
-
-Node* parse_text(const std::string& input) {
-  ScannerInput feed(input);
-  if (yyparse() != 0) return nullptr;
-  Node* root = expression_root;
-  expression_root = nullptr;
-  return root;
-}
 
 struct BothLists {
   TermCell* tree;
@@ -84,7 +75,6 @@ TEST(MergeExpand, ExactPathGivesTheTreeResultBitForBit) {
     }
   }
   // The generator must keep feeding the comparison, cancellations included.
-  std::printf("compared %d inputs, %d with cancellations\n", compared, with_cancellation);
   EXPECT_GT(compared, 5000);
   EXPECT_GT(with_cancellation, 500);
 }

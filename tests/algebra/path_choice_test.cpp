@@ -8,21 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "algebra/expand.h"
-#include "reader/parser.h"
-#include "reader/scanner_input.h"
+#include "support/parse_text.h"
+#include "support/test_nodes.h"
 
 namespace {
-
-Node* parse_text(const std::string& input) {
-  ScannerInput feed(input);
-  if (yyparse() != 0) {
-    ADD_FAILURE() << "does not parse: " << input;
-    return nullptr;
-  }
-  Node* root = expression_root;
-  expression_root = nullptr;
-  return root;
-}
 
 TreeSummary summary_of(const std::string& input) {
   Node* root = parse_text(input);
@@ -191,21 +180,9 @@ TEST(PathChoice, SummaryFlags) {
   EXPECT_FALSE(tenth.has_quotient);
 }
 
-// Leaves of the expanded tree, counted without recursion.
 std::uint64_t summands_after_expansion(const std::string& input) {
   Node* root = normalize(parse_text(input), 0);
-  std::uint64_t count = 0;
-  std::vector<const Node*> stack{root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->kind == PLUS) {
-      stack.push_back(n->left);
-      stack.push_back(n->right);
-    } else {
-      ++count;
-    }
-  }
+  std::uint64_t count = summands(root).size();
   free_tree(root);
   return count;
 }

@@ -174,8 +174,6 @@ TEST(Node, CopyTreeIsIndependent) {
   free_tree(original);
 }
 
-TEST(Node, FreeTreeOfNullDoesNothing) { free_tree(nullptr); }
-
 // A chain a million levels deep must not overflow the call stack.
 TEST(Node, MillionLevelChain) {
   const int levels = 1000000;

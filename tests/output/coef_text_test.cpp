@@ -55,4 +55,19 @@ TEST(FormatCoef, MatchesPrintfOnRandomWholeValues) {
   }
 }
 
+// Every precision the writer offers, on the same values: whole ones are
+// written from their digits ("%.0f" with no point), the rest by printf.
+TEST(FormatCoef, MatchesPrintfAtEveryPrecision) {
+  for (int digits = 0; digits <= max_digits; ++digits) {
+    for (double value : kValues) {
+      char want[coef_text_room];
+      std::snprintf(want, sizeof want, "%.*f", digits, value);
+      char text[coef_text_room];
+      std::size_t length = format_coef(value, text, digits);
+      SCOPED_TRACE(testing::Message() << "digits " << digits << ", value " << want);
+      ASSERT_EQ(std::string(want), std::string(text, length));
+    }
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,16 +22,6 @@ namespace {
 
 // x^9/y, a summand that has no place in the primitive.
 Node* quotient() { return make_node(DIVIDE, make_term(1, 9, 0, 0), make_term(1, 0, 1, 0)); }
-
-TermCell* list_of(const std::vector<Node*>& terms) {
-  TermCell* list = nullptr;
-  for (auto it = terms.rbegin(); it != terms.rend(); ++it) {
-    TermCell* cell = new_cell(*it);
-    cell->next = list;
-    list = cell;
-  }
-  return list;
-}
 
 std::string written(const std::vector<Node*>& terms) {
   TermCell* list = list_of(terms);
@@ -115,11 +106,45 @@ TEST(WritePrimitive, CubicIsWrittenAsQuartic) {
   ASSERT_EQ(35u, coefs.size());
   // x^3 at 3, y*z^2 at 27, the constant at 34 (order 4 positions); the quartic
   // positions, like every other, hold zero.
-  for (int position = 0; position < 35; ++position) {
+  for (std::size_t position = 0; position < 35; ++position) {
     SCOPED_TRACE(testing::Message() << "position " << position);
     const char* want = position == 3 ? "2.000000" : position == 27 ? "-1.000000" : position == 34 ? "7.000000" : "0.000000";
     EXPECT_EQ(want, coefs[position]);
   }
+}
+
+// The array a renderer takes is the one the writer writes: with 17 decimals
+// every written number reads back as its element. (Quartics and POLY write
+// the array in its own order; planes and quadrics pick from it.)
+TEST(CoefficientArray, HoldsWhatTheWriterWrites) {
+  const std::vector<std::vector<Node*>> lists = {
+      {make_term(2, 3, 0, 0), make_term(-1, 0, 1, 2), make_term(7, 0, 0, 0)},
+      {quotient(), make_term(0.1, 5, 0, 0), make_term(-1.0 / 3.0, 0, 2, 1), make_term(1e-9, 0, 0, 0)},
+      {make_term(-2.5, 0, 0, 0)},
+  };
+  for (const std::vector<Node*>& terms : lists) {
+    TermCell* list = list_of(terms);
+    int order = primitive_order(list);
+    std::vector<double> coefs = coefficient_array(list, order);
+    testing::internal::CaptureStdout();
+    write_primitive(list, 17);
+    std::fflush(stdout);
+    std::vector<std::string> written_coefs = coefs_of(testing::internal::GetCapturedStdout());
+    SCOPED_TRACE(testing::Message() << "order " << order);
+    ASSERT_EQ(written_coefs.size(), coefs.size());
+    for (std::size_t i = 0; i < coefs.size(); ++i) EXPECT_EQ(coefs[i], std::strtod(written_coefs[i].c_str(), nullptr));
+    free_terms(list);
+  }
+}
+
+TEST(CoefficientArray, CubicTakesQuarticPositions) {
+  TermCell* list = list_of({make_term(2, 3, 0, 0), make_term(-1, 0, 1, 2), make_term(7, 0, 0, 0)});
+  ASSERT_EQ(4, primitive_order(list));
+  std::vector<double> coefs = coefficient_array(list, 4);
+  ASSERT_EQ(35u, coefs.size());
+  for (std::size_t position = 0; position < coefs.size(); ++position)
+    EXPECT_EQ(position == 3 ? 2.0 : position == 27 ? -1.0 : position == 34 ? 7.0 : 0.0, coefs[position]);
+  free_terms(list);
 }
 
 TEST(WritePrimitive, OrderFiveLayout) {
@@ -128,7 +153,7 @@ TEST(WritePrimitive, OrderFiveLayout) {
   ASSERT_EQ(8u, lines.size());
   EXPECT_EQ("POLY 5", lines[0]);
   EXPECT_EQ("   <1.000000 " + repeat("0.000000 ", 9), lines[1]);
-  for (int line = 2; line <= 5; ++line) EXPECT_EQ("    " + repeat("0.000000 ", 10), lines[line]);
+  for (std::size_t line = 2; line <= 5; ++line) EXPECT_EQ("    " + repeat("0.000000 ", 10), lines[line]);
   EXPECT_EQ("    " + repeat("0.000000 ", 5) + "3.000000 >", lines[6]);
   EXPECT_EQ("END_POLY", lines[7]);
 }

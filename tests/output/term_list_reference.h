@@ -1,6 +1,6 @@
-// term_list_reference.h: the two merge passes written out literally, walk from
-// the head and all, as the yardstick for the indexed merge_terms. Quadratic:
-// only for test-sized lists.
+// term_list_reference.h: the merge and the pruning after it written out
+// literally, walk from the head and all, as the yardstick for the indexed
+// merge_terms. Quadratic: only for test-sized lists.
 #pragma once
 
 #include <cmath>
@@ -23,7 +23,9 @@ inline bool same_exponents(const Node* u, const Node* t) {
   return u->xexp == t->xexp && u->yexp == t->yexp && u->zexp == t->zexp;
 }
 
-// Rule 4: walk from the head past non-TERMs and larger TERMs.
+// A TERM that is not negligible: walk from the head past non-TERMs and larger
+// TERMs, then merge into a TERM of the same exponents or go in before the
+// first smaller one.
 inline void insert_term(TermCell*& output, Node* t) {
   TermCell** link = &output;
   for (; *link != nullptr; link = &(*link)->next) {

@@ -196,14 +196,11 @@ std::vector<Node*> random_summands(std::mt19937& random, int length) {
   return summands;
 }
 
-TermCell* list_of(const std::vector<Node*>& summands) {
-  TermCell* list = nullptr;
-  for (auto it = summands.rbegin(); it != summands.rend(); ++it) {
-    TermCell* cell = new_cell(copy_tree(*it));
-    cell->next = list;
-    list = cell;
-  }
-  return list;
+// Each merge takes over a list of its own.
+TermCell* list_of_copies(const std::vector<Node*>& originals) {
+  std::vector<Node*> copies;
+  for (Node* node : originals) copies.push_back(copy_tree(node));
+  return list_of(copies);
 }
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -233,8 +230,8 @@ TEST(MergeTerms, MatchesLiteralPassesOnRandomLists) {
   for (int round = 0; round < 3000; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     std::vector<Node*> summands = random_summands(random, round < 2990 ? length(random) : 3000);
-    TermCell* want = reference::merge_terms(list_of(summands));
-    TermCell* got = merge_terms(list_of(summands));
+    TermCell* want = reference::merge_terms(list_of_copies(summands));
+    TermCell* got = merge_terms(list_of_copies(summands));
     expect_same_lists(want, got);
     free_terms(want);
     free_terms(got);

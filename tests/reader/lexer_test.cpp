@@ -217,7 +217,7 @@ TEST(Lexer, ShortNumbersMatchStrtod) {
     std::string text;
     int length = static_cast<int>(random() % 16) + 1;
     for (int i = 0; i < length; ++i) text += static_cast<char>('0' + random() % 10);
-    int stop = static_cast<int>(random() % (length + 2));
+    int stop = static_cast<int>(random() % static_cast<std::uint32_t>(length + 2));
     if (stop <= length) text.insert(static_cast<std::size_t>(stop), ".");
     if (text == ".") continue;
     SCOPED_TRACE("text: " + text);

@@ -217,10 +217,6 @@ TEST(Parser, MillionTermSumThenSyntaxError) {
   EXPECT_EQ("Syntax error\n", outcome.output);
 }
 
-}  // namespace
-
-namespace {
-
 // The driver skips the merging analysis unless a product or power can
 // multiply summands out: a missed case would send a large product down the
 // slow path, so the flag must follow the tree (signs, brackets), not the text.
@@ -239,6 +235,8 @@ TEST(Parser, NotesProductsOfSums) {
       {"x*--(y + z).", true},
       {"(x + 1)^2.", true},
       {"(((x + 1)*y))^3.", true},
+      {"((x + 1)^1)^40.", true},          // a first power is its base: it hid the sum
+      {"-(x + 1)^1*y.", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

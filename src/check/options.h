@@ -1,0 +1,24 @@
+// options.h: the command line of polyprim-check. Each option is one branch of
+// parse_options; one that takes a value reads it with option_value.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "output/coef_text.h"
+
+enum CheckAction { CHECK_INPUT, SHOW_HELP, SHOW_VERSION, USAGE_ERROR };
+
+struct CheckOptions {
+  CheckAction action = CHECK_INPUT;
+  std::string file;  // empty or "-": standard input
+  int digits = default_digits;
+  bool strict = false;
+  std::string error;  // USAGE_ERROR: what is wrong, one line without its end
+};
+
+CheckOptions parse_options(int argc, char** argv);
+
+// Usage errors: the error, then the usage line.
+void write_usage_error(std::FILE* stream, const CheckOptions& options);
+void write_help(std::FILE* stream);

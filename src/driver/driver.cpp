@@ -1,0 +1,70 @@
+// driver.cpp: parse, expand, build the term list, write the primitive.
+// The expansion path is chosen before any arithmetic, so the floating-point
+// traps cover either path alike.
+#include "driver/driver.h"
+
+#include <cstdio>
+
+#include "algebra/expand.h"
+#include "algebra/merge_expand.h"
+#include "algebra/order_certainty.h"
+#include "algebra/path_choice.h"
+#include "algebra/stream_expand.h"
+#include "model/fatal.h"
+#include "model/float_traps.h"
+#include "model/program_exit.h"
+#include "output/primitive.h"
+#include "output/term_list.h"
+#include "reader/parser.h"
+
+namespace {
+
+TermCell* expand_to_term_list(Node* root, PathSet allowed) {
+  PathChoice choice = choose_expansion_path(root, expression_multiplies_sums, allowed);
+  switch (choice.path) {
+    case EXACT_MERGE_PATH:
+    case BUDGET_MERGE_PATH: return merged_term_list(root);
+    case STREAM_PATH: return streamed_term_list(root, choice.summary);
+    case TREE_PATH: break;
+  }
+  return build_term_list(normalize(root, 0));
+}
+
+// A result whose order is proven to be refused ends here, with the message
+// the writer would give after the whole expansion. Only products and powers
+// of sums make the expansion long, so only they are analysed; the tree-only
+// reference always expands.
+void refuse_certain_order(const Node* root, PathSet allowed) {
+  if (allowed == tree_path_only || !expression_multiplies_sums) return;
+  int order = certain_refused_order(root);
+  if (order != 0) fail_order_too_high(order);
+}
+
+}  // namespace
+
+void buffer_standard_output() {
+  // A filter: full buffering is faster, and exit() still flushes it.
+  static char output_buffer[1 << 16];
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+}
+
+TermCell* expand_parsed_expression(PathSet allowed) {
+  refuse_certain_order(expression_root, allowed);
+  install_float_fault_handler();
+  enable_float_traps();
+  TermCell* list = expand_to_term_list(expression_root, allowed);
+  expression_root = nullptr;
+  disable_float_traps();
+  return list;
+}
+
+void run_program(PathSet allowed) {
+  if (yyparse() != 0) {
+    std::fputs("{ Failed to parse the expression }\n", stdout);
+    end_program(1);
+  }
+  TermCell* list = expand_parsed_expression(allowed);
+  write_primitive(list);
+  free_terms(list);
+  end_program(0);
+}

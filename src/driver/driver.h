@@ -1,0 +1,19 @@
+// driver.h: the program's one run, from parsing to the written primitive.
+#pragma once
+
+#include "algebra/path_choice.h"
+#include "output/term_list.h"
+
+// Gives standard output a large buffer; call before anything is written.
+void buffer_standard_output();
+
+// After a successful yyparse: multiplies expression_root out under the float
+// traps and returns the term list, which owns the tree from then on.
+// The program allows every_path; the reference for tests, tree_path_only.
+TermCell* expand_parsed_expression(PathSet allowed);
+
+// Reads what the scanner reads, writes the primitive and ends the run through
+// end_program: status 0 after a primitive, 1 after a parse failure or a fatal
+// condition (3 after a floating-point fault, from the trap handler). Kept out
+// of main() so that a test build can drive the same run on many inputs.
+[[noreturn]] void run_program(PathSet allowed);

@@ -1,8 +1,0 @@
-// main.cpp: reads one expression, multiplies it out and writes its primitive.
-// Takes no arguments and reads no environment.
-#include "model/driver.h"
-
-int main() {
-  buffer_standard_output();
-  run_program(every_path);
-}

@@ -1,0 +1,13 @@
+// first_root.h: the smallest root of a ray's polynomial inside an interval.
+#pragma once
+
+#include "preview/ray_polynomial.h"
+
+// Finds the smallest s in [low, high] where q(s) = 0, to within min_width.
+// Sub-intervals are ruled out only when every Bernstein coefficient is clear
+// of rounding noise, so a double root (a grazing ray, a squared factor) is
+// found like any other. crosses tells whether q was seen to change sign there;
+// otherwise q is within rounding noise of zero across an interval of min_width
+// about the root. Needs high - low <= 2^40 * min_width.
+bool first_root(const RayPolynomial& ray, double low, double high, double min_width, double& root,
+                bool& crosses);

@@ -1,0 +1,216 @@
+// ray_polynomial.cpp: turns the polynomial into view coordinates by Horner's
+// rule over linear forms, then evaluates it down to one ray per pixel.
+// The turn costs O(order^6) once; a ray then costs O(order^2).
+#include "preview/ray_polynomial.h"
+
+#include <cassert>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+
+#include "output/primitive.h"
+
+namespace {
+
+// A trivariate polynomial of degree at most `degree` in a cube of side n + 1;
+// entries above the degree are stale and never read. Degree -1 is zero.
+struct Cube {
+  int n;
+  int degree;
+  std::vector<double> coef;
+};
+
+// n is at most max_ray_degree and i, j, k lie in 0..n, so the sizes and
+// indices below are small and never negative.
+Cube zero_cube(int n) {
+  std::size_t side = static_cast<std::size_t>(n) + 1;
+  return {n, -1, std::vector<double>(side * side * side)};
+}
+
+std::size_t cube_index(int n, int i, int j, int k) {
+  return static_cast<std::size_t>((i * (n + 1) + j) * (n + 1) + k);
+}
+
+// Where a RowPolynomial keeps u^i s^k.
+std::size_t row_index(int n, int i, int k) { return static_cast<std::size_t>(k * (n + 1) + i); }
+
+std::size_t coefficient_index(int order, int i, int j, int k) {
+  return static_cast<std::size_t>(coef_index(order, i, j, k));
+}
+
+// p *= form[0] u + form[1] v + form[2] s
+void multiply_by_linear(Cube& p, Cube& scratch, const double form[3]) {
+  int n = p.n, degree = p.degree + 1;
+  assert(degree <= n);
+  for (int i = 0; i <= degree; ++i)
+    for (int j = 0; i + j <= degree; ++j)
+      for (int k = 0; i + j + k <= degree; ++k) {
+        // Each source has degree i + j + k - 1 <= p.degree, so none is stale.
+        double sum = 0;
+        if (i > 0) sum += form[0] * p.coef[cube_index(n, i - 1, j, k)];
+        if (j > 0) sum += form[1] * p.coef[cube_index(n, i, j - 1, k)];
+        if (k > 0) sum += form[2] * p.coef[cube_index(n, i, j, k - 1)];
+        scratch.coef[cube_index(n, i, j, k)] = sum;
+      }
+  std::swap(p.coef, scratch.coef);
+  p.degree = degree;
+}
+
+void raise_degree(Cube& p, int degree) {
+  for (int i = 0; i <= degree; ++i)
+    for (int j = 0; i + j <= degree; ++j)
+      for (int k = 0; i + j + k <= degree; ++k)
+        if (i + j + k > p.degree) p.coef[cube_index(p.n, i, j, k)] = 0;
+  if (degree > p.degree) p.degree = degree;
+}
+
+void add_cube(Cube& sum, const Cube& term) {
+  if (term.degree < 0) return;
+  raise_degree(sum, term.degree);
+  int n = sum.n;
+  for (int i = 0; i <= term.degree; ++i)
+    for (int j = 0; i + j <= term.degree; ++j)
+      for (int k = 0; i + j + k <= term.degree; ++k)
+        sum.coef[cube_index(n, i, j, k)] += term.coef[cube_index(n, i, j, k)];
+}
+
+void add_constant(Cube& sum, double value) {
+  raise_degree(sum, 0);
+  sum.coef[0] += value;
+}
+
+// P(x, y, z) with x, y, z replaced by the linear forms in u, v, s:
+// P = sum_i X^i (sum_j Y^j (sum_k a_ijk Z^k)), each sum by Horner's rule.
+Cube substitute(const std::vector<double>& coefficients, int order, int n, const double forms[3][3],
+                bool absolute) {
+  Cube outer = zero_cube(n), middle = zero_cube(n), inner = zero_cube(n), scratch = zero_cube(n);
+  for (int i = n; i >= 0; --i) {
+    if (outer.degree >= 0) multiply_by_linear(outer, scratch, forms[0]);
+    middle.degree = -1;
+    for (int j = n - i; j >= 0; --j) {
+      if (middle.degree >= 0) multiply_by_linear(middle, scratch, forms[1]);
+      inner.degree = -1;
+      for (int k = n - i - j; k >= 0; --k) {
+        if (inner.degree >= 0) multiply_by_linear(inner, scratch, forms[2]);
+        double a = coefficients[coefficient_index(order, i, j, k)];
+        add_constant(inner, absolute ? std::fabs(a) : a);
+      }
+      add_cube(middle, inner);
+    }
+    add_cube(outer, middle);
+  }
+  raise_degree(outer, n);
+  return outer;
+}
+
+// The highest total degree with a coefficient other than zero: a cubic comes
+// padded to order 4, and the work grows fast with the degree.
+int effective_order(const std::vector<double>& coefficients, int order) {
+  int highest = 0;
+  for (int i = 0; i <= order; ++i)
+    for (int j = 0; i + j <= order; ++j)
+      for (int k = 0; i + j + k <= order; ++k)
+        if (coefficients[coefficient_index(order, i, j, k)] != 0 && i + j + k > highest)
+          highest = i + j + k;
+  return highest;
+}
+
+}  // namespace
+
+ViewPolynomial to_view_coordinates(const std::vector<double>& coefficients, int order,
+                                   const ViewFrame& frame) {
+  assert(order >= 0 && order <= max_ray_degree);
+  int n = effective_order(coefficients, order);
+  // x = right_x u + up_x v + depth_x s, and so on.
+  double forms[3][3], absolute_forms[3][3];
+  for (int axis = 0; axis < 3; ++axis) {
+    double form[3] = {frame.right[axis], frame.up[axis], frame.depth[axis]};
+    for (int c = 0; c < 3; ++c) {
+      forms[axis][c] = form[c];
+      absolute_forms[axis][c] = std::fabs(form[c]);
+    }
+  }
+  ViewPolynomial result;
+  result.order = n;
+  result.coef = substitute(coefficients, order, n, forms, false).coef;
+  result.bound = substitute(coefficients, order, n, absolute_forms, true).coef;
+  return result;
+}
+
+void restrict_to_row(const ViewPolynomial& polynomial, double v, RowPolynomial& row) {
+  int n = polynomial.order;
+  row.order = n;
+  std::size_t size = static_cast<std::size_t>((n + 1) * (n + 1));
+  row.coef.assign(size, 0);
+  row.bound.assign(size, 0);
+  row.dv.assign(size, 0);
+  double magnitude = std::fabs(v);
+  for (int i = 0; i <= n; ++i)
+    for (int k = 0; i + k <= n; ++k) {
+      double value = 0, bound = 0, derivative = 0;
+      for (int j = n - i - k; j >= 0; --j) {
+        double a = polynomial.coef[cube_index(n, i, j, k)];
+        derivative = derivative * v + value;
+        value = value * v + a;
+        bound = bound * magnitude + polynomial.bound[cube_index(n, i, j, k)];
+      }
+      row.coef[row_index(n, i, k)] = value;
+      row.bound[row_index(n, i, k)] = bound;
+      row.dv[row_index(n, i, k)] = derivative;
+    }
+}
+
+void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray) {
+  int n = row.order;
+  double magnitude = std::fabs(u);
+  ray.order = n;
+  for (int k = 0; k <= n; ++k) {
+    const double* coef = &row.coef[row_index(n, 0, k)];
+    const double* bound = &row.bound[row_index(n, 0, k)];
+    double value = 0, total = 0;
+    for (int i = n - k; i >= 0; --i) {
+      value = value * u + coef[i];
+      total = total * magnitude + bound[i];
+    }
+    ray.coef[k] = value;
+    ray.bound[k] = total;
+  }
+  ray.degree = n;
+  while (ray.degree > 0 && ray.coef[ray.degree] == 0) --ray.degree;
+}
+
+double ray_value(const RayPolynomial& ray, double s) {
+  double value = 0;
+  for (int k = ray.degree; k >= 0; --k) value = value * s + ray.coef[k];
+  return value;
+}
+
+double ray_noise(const RayPolynomial& ray, double magnitude) {
+  double total = 0;
+  for (int k = ray.order; k >= 0; --k) total = total * magnitude + ray.bound[k];
+  // Every stage from the model coefficients to a Bernstein coefficient is a
+  // chain of at most a few times (order + 2) roundings, each relative to the
+  // absolute-value polynomial; 16 covers them with room to spare.
+  return 16.0 * (ray.order + 2) * DBL_EPSILON * total;
+}
+
+void view_gradient(const RowPolynomial& row, const RayPolynomial& ray, double u, double s,
+                   double gradient[3]) {
+  int n = row.order;
+  double along_u = 0, along_v = 0, along_s = 0;
+  for (int k = n; k >= 0; --k) {
+    const double* coef = &row.coef[row_index(n, 0, k)];
+    const double* dv = &row.dv[row_index(n, 0, k)];
+    double du_k = 0, dv_k = 0;
+    for (int i = n - k; i >= 0; --i) {
+      if (i > 0) du_k = du_k * u + i * coef[i];
+      dv_k = dv_k * u + dv[i];
+    }
+    along_u = along_u * s + du_k;
+    along_v = along_v * s + dv_k;
+  }
+  for (int k = ray.degree; k >= 1; --k) along_s = along_s * s + k * ray.coef[k];
+  gradient[0] = along_u;
+  gradient[1] = along_v;
+  gradient[2] = along_s;
+}

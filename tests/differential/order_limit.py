@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+# order_limit.py: the program, which writes the order message before
+# expanding when that order is certain, against the term-by-term program on
+# random inputs of orders 30 to 60 that both finish quickly: standard output,
+# standard error and exit status must be the same bytes. The probe names the
+# cases that took the early message; a run in which too few did fails too,
+# since it would not have tested the early message at all.
+# Case k of seed s is the same on every run: --seed s --first k --count 1.
+import argparse
+import collections
+import random
+import subprocess
+import sys
+import time
+from fractions import Fraction
+
+import expr
+import generate
+
+MAX_LEAVES = 20000       # summands of the term-by-term expansion, see generate.leaves
+LEAST_TAKEN_SHARE = 0.2  # of the cases, the early message at least this often
+
+
+def num(text):
+    return ("num", text, Fraction(text))
+
+
+def var(name):
+    return ("var", name)
+
+
+class HighOrder:
+    """Expressions of orders 30 to 60 that the term-by-term expansion finishes
+    quickly, built from the SymPy differential test's pieces."""
+
+    def __init__(self, rng):
+        self.rng = rng
+        self.pieces = generate.Generator(rng, decimal=rng.random() < 0.3)
+
+    def small_sum(self, degree):
+        """Two to four monomials, one of the given degree, small coefficients."""
+        rng = self.rng
+        parts = [self.pieces.monomial(degree, small=True)]
+        parts += [self.pieces.monomial(rng.randint(0, degree), small=rng.random() < 0.7)
+                  for _ in range(rng.randint(1, 3))]
+        rng.shuffle(parts)
+        return generate.chain(rng, parts)[0]
+
+    def high(self, n):
+        """An expression whose top degree is n unless its terms cancel."""
+        rng = self.rng
+        choice = rng.random()
+        if n < 2 or choice < 0.2:
+            return self.pieces.monomial(n)
+        if choice < 0.7:
+            # a sum to a power of 2 to 60: binomial wraps from 35 on
+            degree = rng.randint(1, 3)
+            exponent = max(1, n // degree)
+            tree = ("pow", self.small_sum(degree), exponent)
+            rest = n - degree * exponent
+            if rest:
+                tree = ("mul", tree, self.pieces.monomial(rest))
+            return self.pieces.signed(tree)
+        low = rng.randint(1, n - 1)
+        return ("mul", self.high(low), self.high(n - low))
+
+    def beside(self, tree):
+        """tree with up to two summands of low order around it."""
+        rng = self.rng
+        items = [tree] + [self.pieces.poly(rng.randint(0, 6)) for _ in range(rng.randint(0, 2))]
+        rng.shuffle(items)
+        return generate.chain(rng, items)[0]
+
+    def plain(self, n):
+        return self.beside(self.high(n))
+
+    def cancelling(self, n):
+        rng = self.rng
+        e = self.high(n)
+        variant = rng.randint(0, 3)
+        if variant == 0:
+            return self.beside(("sub", e, e))
+        if variant == 1:
+            return self.beside(("add", ("neg", e), e))
+        if variant == 2:
+            # the top term alone cancels: (x + c)^n - x^n
+            x = var(rng.choice("xyz"))
+            return ("sub", ("pow", ("add", x, self.pieces.literal()), n), ("pow", x, n))
+        return ("add", ("sub", e, self.high(n)), self.high(rng.randint(30, n)))
+
+    def negligible(self, n):
+        rng = self.rng
+        variant = rng.randint(0, 2)
+        if variant == 0:
+            # around the pruning threshold of 1e-10
+            tiny = num(rng.choice(("0.00000000001", "0.0000000001", "0.00000000011", "0.0000000002")))
+            top = ("mul", tiny, self.high(n))
+        elif variant == 1:
+            top = ("pow", ("mul", num(rng.choice(("0.00001", "0.001", "0.5"))), var(rng.choice("xyz"))), n)
+        else:
+            top = ("mul", ("pow", num("0.5"), rng.randint(30, 40)), self.high(n))
+        return self.beside(("add", top, self.high(rng.randint(0, n))) if rng.random() < 0.5 else top)
+
+    def identifier(self, n):
+        rng = self.rng
+        w = var(rng.choice(("w", "a", "foo")))
+        variant = rng.randint(0, 2)
+        if variant == 0:
+            return ("add", ("mul", w, self.high(n)), self.high(rng.randint(0, n)))
+        if variant == 1:
+            return self.beside(("add", w, self.high(n)))
+        return ("pow", ("add", var(rng.choice("xyz")), w), n)
+
+    def quotient(self, n):
+        rng = self.rng
+        division = self.pieces.quotient()
+        variant = rng.randint(0, 2)
+        if variant == 0:
+            return self.beside(("add", self.high(n), division))
+        if variant == 1:
+            return ("add", ("mul", self.high(n), division), self.high(rng.randint(0, n)))
+        return ("pow", ("add", var(rng.choice("xyz")), division), rng.randint(2, 4))
+
+    def overflow(self, n):
+        rng = self.rng
+        variant = rng.randint(0, 3)
+        if variant == 0:
+            # pow overflows above 2^1024, or stays just below it
+            base = rng.choice((("1E300", rng.randint(2, 5)), ("2", rng.randint(1015, 1030)),
+                               ("1.5", rng.randint(1700, 1760))))
+            return self.beside(("pow", ("mul", num(base[0]), var("x")), base[1]))
+        if variant == 1:
+            big = num(rng.choice(("1E150", "1E200")))
+            return ("mul", ("mul", big, self.high(n)), big)
+        if variant == 2:
+            return self.beside(("pow", ("pow", var("x"), rng.randint(150, 250)), rng.randint(130, 220)))
+        return ("mul", num("1E300"), self.plain(n))
+
+
+KINDS = (("plain", 0.35), ("cancel", 0.15), ("negligible", 0.15), ("identifier", 0.1),
+         ("quotient", 0.15), ("overflow", 0.1))
+
+
+def make_case(rng):
+    kind = rng.choices([k for k, _ in KINDS], [w for _, w in KINDS])[0]
+    while True:
+        maker = HighOrder(rng)
+        tree = getattr(maker, "cancelling" if kind == "cancel" else kind)(rng.randint(30, 60))
+        if generate.leaves(tree) <= MAX_LEAVES:
+            return kind, expr.to_text(tree, rng)
+
+
+def run(program, text):
+    try:
+        done = subprocess.run([program], input=text.encode(), capture_output=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        return None
+    return done.stdout, done.stderr, done.returncode
+
+
+def proven_order(probe, text):
+    result = run(probe, text)
+    if result is None or result[2] != 0:
+        return 0
+    return int(result[0].decode().splitlines()[-1])
+
+
+def main():
+    options = argparse.ArgumentParser(description="Compare the early order message with the expansion.")
+    options.add_argument("--program", required=True)
+    options.add_argument("--reference", required=True, help="the term-by-term program")
+    options.add_argument("--probe", required=True)
+    options.add_argument("--count", type=int, default=300)
+    options.add_argument("--seed", type=int, default=1)
+    options.add_argument("--first", type=int, default=0)
+    arguments = options.parse_args()
+
+    started = time.time()
+    failures = 0
+    taken = collections.Counter()
+    expanded = collections.Counter()
+    for index in range(arguments.first, arguments.first + arguments.count):
+        rng = random.Random("order:%d:%d" % (arguments.seed, index))
+        kind, text = make_case(rng)
+        order = proven_order(arguments.probe, text)
+        (taken if order else expanded)[kind] += 1
+        got = run(arguments.program, text)
+        want = run(arguments.reference, text)
+        if got != want or got is None:
+            failures += 1
+            print("FAIL case %d of seed %d (%s, proven order %d)\ninput: %s" % (index, arguments.seed, kind, order, text))
+            for name, result in (("program", got), ("term by term", want)):
+                print("%s: %s" % (name, "timed out" if result is None else
+                                  "status %d, stdout %r, stderr %r" % (result[2], result[0][-300:], result[1][-300:])))
+            print()
+    total = sum(taken.values())
+    print("seed %d: %d cases, %d differences, %d with the early message, %.1f s"
+          % (arguments.seed, arguments.count, failures, total, time.time() - started))
+    print("  early message: " + ", ".join("%s %d" % item for item in sorted(taken.items())))
+    print("  expanded: " + ", ".join("%s %d" % item for item in sorted(expanded.items())))
+    if total < LEAST_TAKEN_SHARE * arguments.count:
+        print("too few cases took the early message: the comparison tested little")
+        return 1
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,103 @@
+// first_root_test.cpp: the first root of polynomials built from their roots,
+// including double and triple roots, close pairs and a near miss.
+#include "preview/first_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// (s - r1)(s - r2)... times (s^2 + lift) repeated `lifts` times, times scale.
+RayPolynomial from_roots(const std::vector<double>& roots, double lift, int lifts, double scale = 1) {
+  std::vector<double> coef = {scale};
+  auto multiply = [&coef](double c0, double c1, double c2) {
+    std::vector<double> product(coef.size() + 2, 0);
+    for (std::size_t k = 0; k < coef.size(); ++k) {
+      product[k] += c0 * coef[k];
+      product[k + 1] += c1 * coef[k];
+      product[k + 2] += c2 * coef[k];
+    }
+    coef = product;
+  };
+  for (double r : roots) multiply(-r, 1, 0);
+  for (int i = 0; i < lifts; ++i) multiply(lift, 0, 1);
+  while (coef.size() > 1 && coef.back() == 0) coef.pop_back();  // a root adds one degree, not two
+  RayPolynomial ray;
+  ray.degree = ray.order = static_cast<int>(coef.size()) - 1;
+  EXPECT_LE(ray.degree, max_ray_degree);
+  for (std::size_t k = 0; k < coef.size(); ++k) {
+    ray.coef[k] = coef[k];
+    ray.bound[k] = std::fabs(coef[k]);
+  }
+  return ray;
+}
+
+struct RootCase {
+  const char* name;
+  RayPolynomial ray;
+  double low, high;
+  bool found;
+  double root;
+  double tolerance;
+  int crosses;  // 1: q changes sign there, 0: q only touches zero, -1: either
+};
+
+TEST(FirstRoot, FindsTheSmallestRootInTheInterval) {
+  const RootCase cases[] = {
+      {"two simple roots", from_roots({0.3, -0.5}, 0, 0), -1, 1, true, -0.5, 1e-6, 1},
+      {"double root: a grazing ray", from_roots({0.3, 0.3}, 0, 0), -1, 1, true, 0.3, 1e-6, 0},
+      {"double root behind a simple one", from_roots({0.3, 0.3, 0.6}, 0, 0), -1, 1, true, 0.3, 1e-6, 0},
+      {"simple root behind a double one", from_roots({0.3, -0.2, -0.2}, 0, 0), -1, 1, true, -0.2, 1e-6, 0},
+      // q stays within noise of 0 for (noise)^(1/3), some 3e-5, about a triple root.
+      {"triple root", from_roots({0.25, 0.25, 0.25}, 0, 0), -1, 1, true, 0.25, 1e-4, -1},
+      {"pair 1e-5 apart", from_roots({0.3 + 1e-5, 0.3}, 0, 0), -1, 1, true, 0.3, 1e-6, 1},
+      {"no real root", from_roots({}, 1, 1), -1, 1, false, 0, 1e-6, 0},
+      {"roots outside", from_roots({2, -3}, 0, 0), -1, 1, false, 0, 1e-6, 0},
+      {"root at the far end", from_roots({1}, 0, 0), -1, 1, true, 1, 1e-6, -1},
+      {"root at the near end", from_roots({-1, 5}, 0, 0), -1, 1, true, -1, 1e-6, -1},
+      {"interval away from 0", from_roots({2.5, 3.5}, 0, 0), 2, 4, true, 2.5, 1e-6, 1},
+      {"negative interval", from_roots({-2.5, -3.5}, 0, 0), -4, -2, true, -3.5, 1e-6, 1},
+      {"roots 0.1 to 0.9", from_roots({0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}, 0, 0), 0.15, 1, true, 0.2,
+       1e-6, 1},
+      {"degree 34", from_roots({0.7, -2.9, 2.9, -2.95}, 0.5, 15), -2.8, 2.8, true, 0.7, 1e-6, 1},
+      {"degree 34, scaled down", from_roots({0.7, -2.9, 2.9, -2.95}, 0.5, 15, 1e-200), -2.8, 2.8, true, 0.7,
+       1e-6, 1},
+      {"zero polynomial: everything", from_roots({}, 0, 0, 0), -1, 1, true, -1, 1e-6, 0},
+  };
+  for (const RootCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    double root = 99;
+    bool crosses = c.crosses != 1;
+    EXPECT_EQ(c.found, first_root(c.ray, c.low, c.high, 1e-7, root, crosses));
+    if (!c.found) continue;
+    EXPECT_NEAR(c.root, root, c.tolerance);
+    if (c.crosses >= 0) {
+      EXPECT_EQ(c.crosses == 1, crosses);
+    }
+  }
+}
+
+// (s - 0.3)^2 + lift: a root for lift <= 0, a near miss above the noise.
+TEST(FirstRoot, NearMissIsNoHitAndATouchIsOne) {
+  struct MissCase {
+    double lift;
+    bool found;
+  };
+  const MissCase cases[] = {{1e-9, false}, {1e-12, false}, {0, true}, {-1e-12, true}};
+  for (const MissCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "lift " << c.lift);
+    RayPolynomial ray = from_roots({0.3, 0.3}, 0, 0);
+    ray.coef[0] += c.lift;
+    ray.bound[0] = std::fabs(ray.coef[0]);
+    double root = 0;
+    bool crosses = false;
+    EXPECT_EQ(c.found, first_root(ray, -1, 1, 1e-7, root, crosses));
+    if (c.found) {
+      EXPECT_NEAR(0.3, root, 1e-5);
+    }
+  }
+}
+
+}  // namespace
