@@ -3,7 +3,9 @@
 // (summand_views.h), and the materialized expansions they read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -67,7 +69,9 @@ struct PowerCache {
 };
 
 // Where streamed summands go: the term list's merge, one accumulator per
-// monomial. Only the first summand escapes the negligible test.
+// monomial. Only the first summand escapes the negligible test. A monomial
+// not met yet holds +0.0, and t + 0.0 is t for every t but a zero, whose sign
+// no output shows: the first summand of a monomial enters as it is.
 struct SummandSink {
   bool started;
   bool dense;
