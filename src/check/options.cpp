@@ -130,8 +130,8 @@ void write_help(std::FILE* stream) {
              "  --digits N   write coefficients with N decimals (0 to 17) instead of 6\n"
              "  --strict     end with status 1 when there is a warning\n"
              "  --png OUT.png\n"
-             "               also render the surface of the written coefficients into\n"
-             "               the picture OUT.png, seen from outside the clipping ball\n"
+             "               also draw the surface where the written polynomial is\n"
+             "               zero, with the coefficients as printed, in OUT.png\n"
              "  -h, --help   show this help and exit\n"
              "  --version    show the version and exit\n"
              "\n",
@@ -147,7 +147,8 @@ void write_help(std::FILE* stream) {
                "               look at the origin from this direction, in degrees\n"
                "               (default %g,%g); z is up\n"
                "  --threads N  render on N threads (default: one per processor)\n"
-               "The side where the polynomial is positive is gold, the other blue.\n"
+               "The side where the polynomial is positive is gold, the other blue; the\n"
+               "surface is cut open where it leaves the ball.\n"
                "\n",
                defaults.width, defaults.height, defaults.radius, defaults.azimuth, defaults.elevation);
   std::fputs("Exit status: 0 when the primitive was written, 1 on an error (or a\n"
