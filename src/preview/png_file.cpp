@@ -83,9 +83,10 @@ bool write_png(const Image& image, const char* path, std::string& error) {
     error = where + "the picture is empty";
     return false;
   }
-  std::vector<png_bytep> rows(image.height);
-  for (int row = 0; row < image.height; ++row)
-    rows[row] = const_cast<png_bytep>(&image.rgb[static_cast<std::size_t>(row) * image.width * 3]);
+  std::size_t height = static_cast<std::size_t>(image.height), width = static_cast<std::size_t>(image.width);
+  std::vector<png_bytep> rows(height);
+  for (std::size_t row = 0; row < height; ++row)
+    rows[row] = const_cast<png_bytep>(&image.rgb[row * width * 3]);
   WriteState state = {std::fopen(path, "wb"), 0, ""};
   if (state.file == nullptr) {
     error = where + std::strerror(errno);

@@ -19,9 +19,18 @@ struct Cube {
   std::vector<double> coef;
 };
 
-Cube zero_cube(int n) { return {n, -1, std::vector<double>((n + 1) * (n + 1) * (n + 1))}; }
+std::size_t cube_side(int n) { return static_cast<std::size_t>(n + 1); }
 
-int cube_index(int n, int i, int j, int k) { return (i * (n + 1) + j) * (n + 1) + k; }
+Cube zero_cube(int n) { return {n, -1, std::vector<double>(cube_side(n) * cube_side(n) * cube_side(n))}; }
+
+std::size_t cube_index(int n, int i, int j, int k) { return static_cast<std::size_t>((i * (n + 1) + j) * (n + 1) + k); }
+
+// Where the row's coefficients of s^k begin: u^i is i further on.
+std::size_t row_start(int n, int k) { return static_cast<std::size_t>(k * (n + 1)); }
+
+double model_coef(const std::vector<double>& coefficients, int order, int i, int j, int k) {
+  return coefficients[static_cast<std::size_t>(coef_index(order, i, j, k))];
+}
 
 // p *= form[0] u + form[1] v + form[2] s
 void multiply_by_linear(Cube& p, Cube& scratch, const double form[3]) {
@@ -77,7 +86,7 @@ Cube substitute(const std::vector<double>& coefficients, int order, int n, const
       inner.degree = -1;
       for (int k = n - i - j; k >= 0; --k) {
         if (inner.degree >= 0) multiply_by_linear(inner, scratch, forms[2]);
-        double a = coefficients[coef_index(order, i, j, k)];
+        double a = model_coef(coefficients, order, i, j, k);
         add_constant(inner, absolute ? std::fabs(a) : a);
       }
       add_cube(middle, inner);
@@ -95,7 +104,7 @@ int effective_order(const std::vector<double>& coefficients, int order) {
   for (int i = 0; i <= order; ++i)
     for (int j = 0; i + j <= order; ++j)
       for (int k = 0; i + j + k <= order; ++k)
-        if (coefficients[coef_index(order, i, j, k)] != 0 && i + j + k > highest) highest = i + j + k;
+        if (model_coef(coefficients, order, i, j, k) != 0 && i + j + k > highest) highest = i + j + k;
   return highest;
 }
 
@@ -124,9 +133,9 @@ ViewPolynomial to_view_coordinates(const std::vector<double>& coefficients, int 
 void restrict_to_row(const ViewPolynomial& polynomial, double v, RowPolynomial& row) {
   int n = polynomial.order;
   row.order = n;
-  row.coef.assign((n + 1) * (n + 1), 0);
-  row.bound.assign((n + 1) * (n + 1), 0);
-  row.dv.assign((n + 1) * (n + 1), 0);
+  row.coef.assign(cube_side(n) * cube_side(n), 0);
+  row.bound.assign(cube_side(n) * cube_side(n), 0);
+  row.dv.assign(cube_side(n) * cube_side(n), 0);
   double magnitude = std::fabs(v);
   for (int i = 0; i <= n; ++i)
     for (int k = 0; i + k <= n; ++k) {
@@ -137,9 +146,10 @@ void restrict_to_row(const ViewPolynomial& polynomial, double v, RowPolynomial& 
         value = value * v + a;
         bound = bound * magnitude + polynomial.bound[cube_index(n, i, j, k)];
       }
-      row.coef[k * (n + 1) + i] = value;
-      row.bound[k * (n + 1) + i] = bound;
-      row.dv[k * (n + 1) + i] = derivative;
+      std::size_t at = row_start(n, k) + static_cast<std::size_t>(i);
+      row.coef[at] = value;
+      row.bound[at] = bound;
+      row.dv[at] = derivative;
     }
 }
 
@@ -148,8 +158,8 @@ void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray) {
   double magnitude = std::fabs(u);
   ray.order = n;
   for (int k = 0; k <= n; ++k) {
-    const double* coef = &row.coef[k * (n + 1)];
-    const double* bound = &row.bound[k * (n + 1)];
+    const double* coef = &row.coef[row_start(n, k)];
+    const double* bound = &row.bound[row_start(n, k)];
     double value = 0, total = 0;
     for (int i = n - k; i >= 0; --i) {
       value = value * u + coef[i];
@@ -182,8 +192,8 @@ void view_gradient(const RowPolynomial& row, const RayPolynomial& ray, double u,
   int n = row.order;
   double along_u = 0, along_v = 0, along_s = 0;
   for (int k = n; k >= 0; --k) {
-    const double* coef = &row.coef[k * (n + 1)];
-    const double* dv = &row.dv[k * (n + 1)];
+    const double* coef = &row.coef[row_start(n, k)];
+    const double* dv = &row.dv[row_start(n, k)];
     double du_k = 0, dv_k = 0;
     for (int i = n - k; i >= 0; --i) {
       if (i > 0) du_k = du_k * u + i * coef[i];

@@ -33,7 +33,7 @@ void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
   int samples = options.supersample ? 2 : 1;
   double offset = options.supersample ? 0.25 : 0.5;
   double spacing = 0.5;
-  work.sums.assign(options.width, Colour{0, 0, 0});
+  work.sums.assign(static_cast<std::size_t>(options.width), Colour{0, 0, 0});
   for (int sub_row = 0; sub_row < samples; ++sub_row) {
     double v = scene.grid.top - (row + offset + sub_row * spacing) * scene.grid.step;
     restrict_to_row(scene.polynomial, v, work.rows[sub_row]);
@@ -41,16 +41,16 @@ void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
       for (int sub_column = 0; sub_column < samples; ++sub_column) {
         double u = scene.grid.left + (column + offset + sub_column * spacing) * scene.grid.step;
         Colour colour = trace_ray(work.rows[sub_row], u, v, options.radius, work.ray);
-        Colour& sum = work.sums[column];
+        Colour& sum = work.sums[static_cast<std::size_t>(column)];
         sum.red += colour.red;
         sum.green += colour.green;
         sum.blue += colour.blue;
       }
   }
   double weight = 1.0 / (samples * samples);
-  std::uint8_t* out = &image.rgb[static_cast<std::size_t>(row) * options.width * 3];
+  std::uint8_t* out = &image.rgb[static_cast<std::size_t>(row) * static_cast<std::size_t>(options.width) * 3];
   for (int column = 0; column < options.width; ++column) {
-    const Colour& sum = work.sums[column];
+    const Colour& sum = work.sums[static_cast<std::size_t>(column)];
     Rgb rgb = rgb_of({sum.red * weight, sum.green * weight, sum.blue * weight});
     out[3 * column] = rgb.red;
     out[3 * column + 1] = rgb.green;
@@ -63,6 +63,9 @@ void render_rows(const Scene& scene, std::atomic<int>& next_row, Image& image) {
   for (int row = next_row++; row < scene.options.height; row = next_row++)
     render_row(scene, row, work, image);
 }
+
+// order is from 0 to max_ray_degree.
+std::size_t coefficient_count(int order) { return static_cast<std::size_t>((order + 1) * (order + 2) * (order + 3) / 6); }
 
 int thread_count(const PreviewOptions& options) {
   int count = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
@@ -86,8 +89,7 @@ std::vector<double> scaled_to_one(const std::vector<double>& coefficients) {
 
 Image render_surface(const std::vector<double>& coefficients, int order, const PreviewOptions& options) {
   Image image;
-  std::size_t count = static_cast<std::size_t>(order + 1) * (order + 2) * (order + 3) / 6;
-  if (order < 0 || order > max_ray_degree || coefficients.size() != count || options.width < 1 ||
+  if (order < 0 || order > max_ray_degree || coefficients.size() != coefficient_count(order) || options.width < 1 ||
       options.height < 1 || !(options.radius > 0))
     return image;
   ViewFrame frame = view_frame(options.azimuth, options.elevation);
@@ -95,7 +97,7 @@ Image render_surface(const std::vector<double>& coefficients, int order, const P
                  screen_grid(options.width, options.height, options.radius), options};
   image.width = options.width;
   image.height = options.height;
-  image.rgb.assign(static_cast<std::size_t>(options.width) * options.height * 3, 0);
+  image.rgb.assign(static_cast<std::size_t>(options.width) * static_cast<std::size_t>(options.height) * 3, 0);
   std::atomic<int> next_row(0);
   std::vector<std::thread> workers;
   // The calling thread works too; a thread that cannot be started leaves its

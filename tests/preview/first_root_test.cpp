@@ -28,8 +28,8 @@ RayPolynomial from_roots(const std::vector<double>& roots, double lift, int lift
   ray.degree = ray.order = static_cast<int>(coef.size()) - 1;
   EXPECT_LE(ray.degree, max_ray_degree);
   for (int k = 0; k <= ray.degree; ++k) {
-    ray.coef[k] = coef[k];
-    ray.bound[k] = std::fabs(coef[k]);
+    ray.coef[k] = coef[static_cast<std::size_t>(k)];
+    ray.bound[k] = std::fabs(coef[static_cast<std::size_t>(k)]);
   }
   return ray;
 }

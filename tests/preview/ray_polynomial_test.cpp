@@ -23,7 +23,7 @@ Sums direct(const std::vector<double>& coefficients, int order, const double p[3
   for (int i = 0; i <= order; ++i)
     for (int j = 0; i + j <= order; ++j)
       for (int k = 0; i + j + k <= order; ++k) {
-        double a = coefficients[coef_index(order, i, j, k)];
+        double a = coefficients[static_cast<std::size_t>(coef_index(order, i, j, k))];
         double term = a * std::pow(p[0], i) * std::pow(p[1], j) * std::pow(p[2], k);
         sums.value += term;
         sums.absolute += std::fabs(term);
@@ -37,7 +37,7 @@ Sums direct(const std::vector<double>& coefficients, int order, const double p[3
 std::vector<double> random_coefficients(int order, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> coef(-2, 2);
-  std::vector<double> coefficients((order + 1) * (order + 2) * (order + 3) / 6);
+  std::vector<double> coefficients(static_cast<std::size_t>((order + 1) * (order + 2) * (order + 3) / 6));
   for (double& a : coefficients) a = coef(random);
   return coefficients;
 }

@@ -34,7 +34,7 @@ Image render_text(const std::string& text, const PreviewOptions& options) {
 }
 
 Rgb pixel(const Image& image, int column, int row) {
-  const std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(row) * image.width + column) * 3];
+  const std::uint8_t* p = &image.rgb[static_cast<std::size_t>((row * image.width + column) * 3)];
   return {p[0], p[1], p[2]};
 }
 
@@ -305,12 +305,12 @@ TEST(RenderSurface, SupersamplingAveragesThePixelsOfTheDoubleSize) {
         int sum = 0, lowest = 255, highest = 0;
         for (int dy = 0; dy < 2; ++dy)
           for (int dx = 0; dx < 2; ++dx) {
-            int value = double_size.rgb[((2 * row + dy) * 96 + 2 * column + dx) * 3 + channel];
+            int value = double_size.rgb[static_cast<std::size_t>(((2 * row + dy) * 96 + 2 * column + dx) * 3 + channel)];
             sum += value;
             lowest = std::min(lowest, value);
             highest = std::max(highest, value);
           }
-        int got = fine_pixels.rgb[(row * 48 + column) * 3 + channel];
+        int got = fine_pixels.rgb[static_cast<std::size_t>((row * 48 + column) * 3 + channel)];
         // Each side rounds: the four bytes by up to 2 in sum, the mean by 1/2.
         ASSERT_LE(std::abs(4 * got - sum), 4) << column << "," << row;
         blended += highest - lowest > 40;

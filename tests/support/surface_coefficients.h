@@ -26,10 +26,10 @@ inline SurfaceCoefficients surface_coefficients(const std::string& text) {
   expression_root = nullptr;
   surface.order = max_degree(list) == 3 ? 4 : max_degree(list);
   int n = surface.order;
-  surface.coefficients.assign((n + 1) * (n + 2) * (n + 3) / 6, 0.0);
+  surface.coefficients.assign(static_cast<std::size_t>((n + 1) * (n + 2) * (n + 3) / 6), 0.0);
   for (const TermCell* cell = list; cell != nullptr; cell = cell->next)
     if (is_term(cell->term))
-      surface.coefficients[coef_index(n, cell->term->xexp, cell->term->yexp, cell->term->zexp)] +=
+      surface.coefficients[static_cast<std::size_t>(coef_index(n, cell->term->xexp, cell->term->yexp, cell->term->zexp))] +=
           cell->term->coef;
   free_terms(list);
   return surface;
