@@ -32,15 +32,14 @@ void refuse_picture_without_preview(CheckOptions& options) {
 }
 
 // 0, or 1 when the picture could not be written; only after a primitive.
-int write_requested_picture(const PrintedPrimitive& printed, const CheckOptions& options) {
-  if (!printed.written) return 0;
 #ifdef POLYPRIM_PREVIEW
-  return write_picture(printed, options, stderr);
-#else
-  (void)options;
-  return 0;
-#endif
+int write_requested_picture(const PrintedPrimitive& printed, const CheckOptions& options) {
+  return printed.written ? write_picture(printed, options, stderr) : 0;
 }
+#else
+// Never asked for: --png has been refused.
+int write_requested_picture(const PrintedPrimitive&, const CheckOptions&) { return 0; }
+#endif
 
 }  // namespace
 
