@@ -89,7 +89,7 @@ bool holds_quotient(const TermCell* list) {
 }  // namespace
 
 int check_expression(std::FILE* input, const std::string& file_name, const CheckOptions& options,
-                     std::FILE* diagnostics) {
+                     std::FILE* diagnostics, PrintedPrimitive* printed) {
   CheckRun run{file_name, diagnostics, ReaderNotes(), true, 0};
   RunScope scope(run);
   lexer_reset(input);
@@ -112,6 +112,7 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
   // Above the order limit the writer refuses the polynomial, digits and all.
   if (max_degree(list) <= max_order) show(run, source, coefficient_diagnostics(list, options.digits));
   write_primitive(list, options.digits);
+  if (printed != nullptr) *printed = printed_primitive(list, options.digits);
   free_terms(list);
   return options.strict && run.warnings > 0 ? 1 : 0;
 }

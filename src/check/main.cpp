@@ -1,12 +1,13 @@
 // main.cpp: polyprim-check, polyprim for a person at a terminal: the same
-// primitive on standard output, and on standard error where the input says
-// something other than it seems to.
+// primitive on standard output, on standard error where the input says
+// something other than it seems to, and on request a picture of the surface.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "check/check_run.h"
 #include "check/options.h"
+#include "check/printed_primitive.h"
 #include "driver/driver.h"
 #include "model/program_exit.h"
 
@@ -14,8 +15,37 @@
 #error "the build defines POLYPRIM_VERSION from the project's version"
 #endif
 
+// The surface preview needs libpng; a build without it refuses --png.
+#ifdef POLYPRIM_PREVIEW
+#include "check/picture.h"
+constexpr bool has_preview = true;
+#else
+constexpr bool has_preview = false;
+#endif
+
+namespace {
+
+void refuse_picture_without_preview(CheckOptions& options) {
+  if (has_preview || options.action != CHECK_INPUT || options.png.empty()) return;
+  options.action = USAGE_ERROR;
+  options.error = "--png is not available: this polyprim-check was built without libpng";
+}
+
+// 0, or 1 when the picture could not be written; only after a primitive.
+#ifdef POLYPRIM_PREVIEW
+int write_requested_picture(const PrintedPrimitive& printed, const CheckOptions& options) {
+  return printed.written ? write_picture(printed, options, stderr) : 0;
+}
+#else
+// Never asked for: --png has been refused.
+int write_requested_picture(const PrintedPrimitive&, const CheckOptions&) { return 0; }
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CheckOptions options = parse_options(argc, argv);
+  refuse_picture_without_preview(options);
   switch (options.action) {
     case SHOW_HELP: write_help(stdout); return 0;
     case SHOW_VERSION: std::fputs("polyprim-check " POLYPRIM_VERSION "\n", stdout); return 0;
@@ -29,5 +59,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   buffer_standard_output();
-  end_program(check_expression(input, from_stdin ? "<stdin>" : options.file, options, stderr));
+  PrintedPrimitive printed;
+  int status = check_expression(input, from_stdin ? "<stdin>" : options.file, options, stderr,
+                                options.png.empty() ? nullptr : &printed);
+  if (write_requested_picture(printed, options) != 0) status = 1;
+  end_program(status);
 }

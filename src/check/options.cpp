@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "preview/option_text.h"
+
 namespace {
 
-const char kUsage[] = "usage: polyprim-check [--digits N] [--strict] [FILE]\n";
+const char kUsage[] = "usage: polyprim-check [--digits N] [--strict] [--png OUT.png [PICTURE OPTIONS]] [FILE]\n";
 
 // For an option that takes a value, as "--name VALUE" or "--name=VALUE":
 // whether argv[*index] is that option. On a match *value is set (null when
@@ -42,12 +44,28 @@ void usage_error(CheckOptions* options, const std::string& error) {
   options->error = error;
 }
 
+// wants: what the option takes, as "a number from 1 to 1024".
+void bad_value(CheckOptions* options, const char* name, const std::string& wants, const char* value) {
+  if (value == nullptr)
+    usage_error(options, std::string(name) + " needs " + wants);
+  else
+    usage_error(options, std::string(name) + " takes " + wants + ", not '" + value + "'");
+}
+
+const std::string kSizeWanted =
+    "WIDTHxHEIGHT, each a whole number from 1 to " + std::to_string(max_picture_side);
+const char kViewWanted[] = "AZIMUTH,ELEVATION in degrees, the elevation from -90 to 90";
+const char kRadiusWanted[] = "a number from 0.000001 to 1000000";
+const char kThreadsWanted[] = "a number from 1 to 1024";
+
 }  // namespace
 
 CheckOptions parse_options(int argc, char** argv) {
   CheckOptions options;
   bool operands_only = false;
   bool have_file = false;
+  // The first option that shapes the picture, which is an error without --png.
+  const char* picture_option = nullptr;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     const char* value = nullptr;
@@ -64,13 +82,35 @@ CheckOptions parse_options(int argc, char** argv) {
     } else if (std::strcmp(argument, "--strict") == 0) {
       options.strict = true;
     } else if (option_value("--digits", argc, argv, &i, &value)) {
-      if (!parse_digits(value, &options.digits))
-        usage_error(&options, value == nullptr ? std::string("--digits needs a number from 0 to 17")
-                                               : std::string("--digits takes a number from 0 to 17, not '") + value + "'");
+      if (!parse_digits(value, &options.digits)) bad_value(&options, "--digits", "a number from 0 to 17", value);
+    } else if (option_value("--png", argc, argv, &i, &value)) {
+      if (value == nullptr || *value == '\0')
+        usage_error(&options, "--png needs the name of the picture file to write");
+      else
+        options.png = value;
+    } else if (option_value("--size", argc, argv, &i, &value)) {
+      if (value == nullptr || !parse_size(value, options.picture.width, options.picture.height))
+        bad_value(&options, "--size", kSizeWanted, value);
+      if (picture_option == nullptr) picture_option = "--size";
+    } else if (option_value("--view", argc, argv, &i, &value)) {
+      if (value == nullptr || !parse_view(value, options.picture.azimuth, options.picture.elevation))
+        bad_value(&options, "--view", kViewWanted, value);
+      if (picture_option == nullptr) picture_option = "--view";
+    } else if (option_value("--radius", argc, argv, &i, &value)) {
+      if (value == nullptr || !parse_radius(value, options.picture.radius))
+        bad_value(&options, "--radius", kRadiusWanted, value);
+      if (picture_option == nullptr) picture_option = "--radius";
+    } else if (option_value("--threads", argc, argv, &i, &value)) {
+      if (value == nullptr || !parse_threads(value, options.picture.threads))
+        bad_value(&options, "--threads", kThreadsWanted, value);
+      if (picture_option == nullptr) picture_option = "--threads";
     } else {
       usage_error(&options, std::string("unknown option '") + argument + "'");
     }
   }
+  // A picture option alone would be ignored without a word.
+  if (picture_option != nullptr && options.png.empty())
+    usage_error(&options, std::string(picture_option) + " shapes the picture, and needs --png OUT.png");
   return options;
 }
 
@@ -89,10 +129,29 @@ void write_help(std::FILE* stream) {
              "\n"
              "  --digits N   write coefficients with N decimals (0 to 17) instead of 6\n"
              "  --strict     end with status 1 when there is a warning\n"
+             "  --png OUT.png\n"
+             "               also draw the surface where the written polynomial is\n"
+             "               zero, with the coefficients as printed, in OUT.png\n"
              "  -h, --help   show this help and exit\n"
              "  --version    show the version and exit\n"
-             "\n"
-             "Exit status: 0 when the primitive was written, 1 on an error (or a\n"
+             "\n",
+             stream);
+  // The defaults are the renderer's own.
+  PreviewOptions defaults;
+  std::fprintf(stream,
+               "Picture options, with --png:\n"
+               "  --size WxH   width and height in pixels (default %dx%d)\n"
+               "  --radius R   clip the surface to the ball of radius R about the\n"
+               "               origin, which fills the shorter side (default %g)\n"
+               "  --view AZIMUTH,ELEVATION\n"
+               "               look at the origin from this direction, in degrees\n"
+               "               (default %g,%g); z is up\n"
+               "  --threads N  render on N threads (default: one per processor)\n"
+               "The side where the polynomial is positive is gold, the other blue; the\n"
+               "surface is cut open where it leaves the ball.\n"
+               "\n",
+               defaults.width, defaults.height, defaults.radius, defaults.azimuth, defaults.elevation);
+  std::fputs("Exit status: 0 when the primitive was written, 1 on an error (or a\n"
              "warning with --strict), 2 on a usage error.\n",
              stream);
 }

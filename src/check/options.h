@@ -6,6 +6,7 @@
 #include <string>
 
 #include "output/coef_text.h"
+#include "preview/render.h"
 
 enum CheckAction { CHECK_INPUT, SHOW_HELP, SHOW_VERSION, USAGE_ERROR };
 
@@ -14,6 +15,8 @@ struct CheckOptions {
   std::string file;  // empty or "-": standard input
   int digits = default_digits;
   bool strict = false;
+  std::string png;         // empty: no picture
+  PreviewOptions picture;  // the picture's size, view, radius and threads
   std::string error;  // USAGE_ERROR: what is wrong, one line without its end
 };
 
