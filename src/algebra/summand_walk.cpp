@@ -120,6 +120,16 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
     for (int k = 1; k < length; ++k) value = value * constants[k];
     sink.take(value, monomial + code);
   };
+  // a_i * b_j is b_j * a_i, whichever side a_i is on: the range's summands
+  // times a_i, then the chain.
+  auto summand_times_range = [&](const Expansion& one, std::int32_t summand_ref, const Expansion& other,
+                                 std::int32_t range_ref) {
+    auto i = static_cast<std::size_t>(~summand_ref);
+    const ShapeNode& node = other.shape[static_cast<std::size_t>(range_ref)];
+    constants[0] = one.coefs[i];
+    stream_constants_times(other.coefs.data(), other.codes.data(), node.first, node.end, constants, length,
+                           one.codes[i] + code, sink);
+  };
   struct Pair {
     std::int32_t left;
     std::int32_t right;
@@ -135,18 +145,9 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
       auto j = static_cast<std::size_t>(~pair.right);
       emit(a.coefs[i] * b.coefs[j], a.codes[i] + b.codes[j]);
     } else if (left_summand) {
-      // a * b_j is b_j * a: b's range times a, then the chain
-      auto i = static_cast<std::size_t>(~pair.left);
-      const ShapeNode& node = b.shape[static_cast<std::size_t>(pair.right)];
-      constants[0] = a.coefs[i];
-      stream_constants_times(b.coefs.data(), b.codes.data(), node.first, node.end, constants, length,
-                             a.codes[i] + code, sink);
+      summand_times_range(a, pair.left, b, pair.right);
     } else if (right_summand) {
-      auto j = static_cast<std::size_t>(~pair.right);
-      const ShapeNode& node = a.shape[static_cast<std::size_t>(pair.left)];
-      constants[0] = b.coefs[j];
-      stream_constants_times(a.coefs.data(), a.codes.data(), node.first, node.end, constants, length,
-                             b.codes[j] + code, sink);
+      summand_times_range(b, pair.right, a, pair.left);
     } else {
       // a*c, (a*d, (b*c, b*d)), met from the right: b*d on top.
       const ShapeNode& l = a.shape[static_cast<std::size_t>(pair.left)];
