@@ -19,6 +19,15 @@ struct Pending {
   bool right;
 };
 
+// The top of the stack, with the views made since it was pushed dropped:
+// none of them is reachable from what is left to walk.
+Pending pop_pending(Walk& w, std::vector<Pending>& stack) {
+  Pending item = stack.back();
+  stack.pop_back();
+  w.cut_back(item.mark);
+  return item;
+}
+
 // Summands first..end-1 of a range, right to left, each times the constants
 // innermost first; a negation is folded into the last constant, which flips
 // the sign of the same product bit for bit. Chains of up to four constants
@@ -220,9 +229,7 @@ void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
   out.root = ~0;
   std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
   while (!stack.empty()) {
-    Pending item = stack.back();
-    stack.pop_back();
-    w.cut_back(item.mark);
+    Pending item = pop_pending(w, stack);
     const View v = w.views[item.view];
     if (v.kind == SUMMAND_VIEW) {
       out.coefs.push_back(v.coef);
@@ -250,9 +257,7 @@ void stream_summands(Plan& plan, SummandSink& sink) {
   std::uint32_t root = plan_view(w, plan.root);
   std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
   while (!stack.empty()) {
-    Pending item = stack.back();
-    stack.pop_back();
-    w.cut_back(item.mark);
+    Pending item = pop_pending(w, stack);
     const View v = w.views[item.view];
     if (v.kind == SUMMAND_VIEW) {
       sink.take(v.coef, v.code);
