@@ -5,11 +5,7 @@
 #   bench/paths.sh [build directory]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build}
-program=$build/polyprim
-tree=$build/tests/polyprim_tree
-command -v hyperfine >/dev/null || { echo "hyperfine is missing (apt-get install hyperfine)" >&2; exit 1; }
-python3 "$here/make_inputs.py"
+source "$here/both_programs.sh" "$@"
 # More planes from the same generator as product_of_10_planes; the golden
 # product of 20 planes has coefficients small enough for the exact path.
 python3 - "$here" <<'PY'

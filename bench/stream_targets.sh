@@ -7,11 +7,7 @@
 #   bench/stream_targets.sh [build directory]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build}
-program=$build/polyprim
-tree=$build/tests/polyprim_tree
-command -v hyperfine >/dev/null || { echo "hyperfine is missing (apt-get install hyperfine)" >&2; exit 1; }
-python3 "$here/make_inputs.py"
+source "$here/both_programs.sh" "$@"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 - "$work" <<'PY'

@@ -78,41 +78,76 @@ bool last_line_starts_with_one_of(const std::string& text, const char* const* be
   return false;
 }
 
-Outcome run_once(const std::uint8_t* data, std::size_t size, PathSet allowed, long fail_at) {
-  // A zero byte ends the input as the end of the file does, and fmemopen may
-  // refuse an empty buffer.
+// One run's input as a stream, and standard output caught in memory. The
+// stream writes through the address of output and output_size, so a capture
+// stays where it was opened.
+struct Capture {
+  std::FILE* input;
+  std::FILE* saved_stdout;
+  char* output;
+  std::size_t output_size;
+};
+
+// A zero byte ends the input as the end of the file does, and fmemopen may
+// refuse an empty buffer.
+std::FILE* open_input(const std::uint8_t* data, std::size_t size) {
   static const std::uint8_t kEmpty[1] = {0};
   if (size == 0) {
     data = kEmpty;
     size = 1;
   }
   std::FILE* input = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
-  char* captured = nullptr;
-  std::size_t captured_size = 0;
-  std::FILE* saved_stdout = stdout;
-  stdout = open_memstream(&captured, &captured_size);
-  if (input == nullptr || stdout == nullptr) std::abort();
+  if (input == nullptr) std::abort();
+  return input;
+}
 
+void open_capture(Capture& capture, const std::uint8_t* data, std::size_t size) {
+  capture.input = open_input(data, size);
+  capture.output = nullptr;
+  capture.output_size = 0;
+  capture.saved_stdout = stdout;
+  stdout = open_memstream(&capture.output, &capture.output_size);
+  if (stdout == nullptr) std::abort();
+}
+
+// Restores standard output and returns what the run wrote there.
+std::string close_capture(Capture& capture) {
+  std::fclose(stdout);
+  stdout = capture.saved_stdout;
+  std::fclose(capture.input);
+  std::string output(capture.output, capture.output_size);
+  std::free(capture.output);
+  return output;
+}
+
+// Fresh records (allocation fail_at failing, none for 0), no fault seen yet,
+// and operator new counted.
+void begin_run(long fail_at) {
   reset_record_heap(fail_at);
   reset_float_faults();
-  lexer_reset(input);
-  Outcome outcome{-1, false, 0, std::string()};
   start_new_budget();
+}
+
+// A fatal message can end a run inside the expansion, with traps still on.
+void end_run() {
+  stop_new_budget();
+  fedisableexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+Outcome run_once(const std::uint8_t* data, std::size_t size, PathSet allowed, long fail_at) {
+  Capture capture;
+  open_capture(capture, data, size);
+  lexer_reset(capture.input);
+  Outcome outcome{-1, false, 0, std::string()};
+  begin_run(fail_at);
   try {
     run_program(allowed);
   } catch (const RunEnded& ended) {
     outcome.status = ended.status;
   }
-  stop_new_budget();
-  // A fatal message can end a run inside the expansion, with traps still on.
-  fedisableexcept(FE_ALL_EXCEPT);
-  std::feclearexcept(FE_ALL_EXCEPT);
-
-  std::fclose(stdout);
-  stdout = saved_stdout;
-  std::fclose(input);
-  outcome.output.assign(captured, captured_size);
-  std::free(captured);
+  end_run();
+  outcome.output = close_capture(capture);
   outcome.faulted = float_fault_seen();
   outcome.allocations = records_allocated();
   if (outcome.status == 0 && !outcome.faulted && records_live() != 0) report("records left after a primitive", outcome);
@@ -123,15 +158,10 @@ Outcome run_once(const std::uint8_t* data, std::size_t size, PathSet allowed, lo
 // Reads the input as the program does and returns the order it refuses
 // before expanding, 0 when it expands. The parse's own messages are dropped.
 int proven_order(const std::uint8_t* data, std::size_t size) {
-  static const std::uint8_t kEmpty[1] = {0};
-  if (size == 0) {
-    data = kEmpty;
-    size = 1;
-  }
-  std::FILE* input = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
+  std::FILE* input = open_input(data, size);
   std::FILE* saved_stdout = stdout;
   stdout = std::fopen("/dev/null", "w");
-  if (input == nullptr || stdout == nullptr) std::abort();
+  if (stdout == nullptr) std::abort();
   reset_record_heap(0);
   lexer_reset(input);
   int order = 0;
@@ -147,7 +177,7 @@ int proven_order(const std::uint8_t* data, std::size_t size) {
   return order;
 }
 
-bool ends_with_allocation_failure(const Outcome& outcome) {
+bool ran_out_of_memory(const Outcome& outcome) {
   if (outcome.status != 1) return false;
   for (const char* message : kAllocationMessages)
     if (ends_with(outcome.output, message)) return true;
@@ -160,7 +190,7 @@ void check_proven_order(int order, const Outcome& plain, const Outcome& tree) {
                 "Polynomial is of order %d, this would require more memory\nthat can be handled at one time.\n", order);
   if (plain.status != 1 || !ends_with(plain.output, message)) report("a proven order was not written", plain);
   if (tree.faulted) report("a proven order, but the expansion faulted", tree);
-  if (ends_with_allocation_failure(tree)) return;
+  if (ran_out_of_memory(tree)) return;
   if (tree.status != plain.status || tree.output != plain.output)
     report("a proven order differs from the expansion's output", tree);
 }
@@ -186,13 +216,6 @@ void check_failed_allocation(const Outcome& outcome) {
   for (const char* message : kAllocationMessages)
     if (ends_with(outcome.output, message)) return;
   report("a failed allocation did not end with its message", outcome);
-}
-
-bool ran_out_of_memory(const Outcome& outcome) {
-  if (outcome.status != 1) return false;
-  for (const char* message : kAllocationMessages)
-    if (ends_with(outcome.output, message)) return true;
-  return false;
 }
 
 // A path that is taken only where it gives the tree's bytes must give them.
@@ -267,38 +290,24 @@ void check_positions(const std::string& diagnostics, const std::vector<std::size
 }
 
 void check_reading(const std::uint8_t* data, std::size_t size, const Outcome& plain) {
-  static const std::uint8_t kEmpty[1] = {0};
-  const std::uint8_t* bytes = size == 0 ? kEmpty : data;
-  std::FILE* input = fmemopen(const_cast<std::uint8_t*>(bytes), size == 0 ? 1 : size, "r");
-  char* captured = nullptr;
-  std::size_t captured_size = 0;
+  Capture capture;
+  open_capture(capture, data, size);
   char* shown = nullptr;
   std::size_t shown_size = 0;
-  std::FILE* saved_stdout = stdout;
-  stdout = open_memstream(&captured, &captured_size);
   std::FILE* diagnostics = open_memstream(&shown, &shown_size);
-  if (input == nullptr || stdout == nullptr || diagnostics == nullptr) std::abort();
+  if (diagnostics == nullptr) std::abort();
 
-  reset_record_heap(0);
-  reset_float_faults();
   Outcome outcome{-1, false, 0, std::string()};
-  start_new_budget();
+  begin_run(0);
   try {
-    outcome.status = check_expression(input, "<fuzz>", CheckOptions(), diagnostics);
+    outcome.status = check_expression(capture.input, "<fuzz>", CheckOptions(), diagnostics);
   } catch (const RunEnded& ended) {
     outcome.status = ended.status;
   }
-  stop_new_budget();
-  fedisableexcept(FE_ALL_EXCEPT);
-  std::feclearexcept(FE_ALL_EXCEPT);
-
-  std::fclose(stdout);
-  stdout = saved_stdout;
+  end_run();
   std::fclose(diagnostics);
-  std::fclose(input);
-  outcome.output.assign(captured, captured_size);
+  outcome.output = close_capture(capture);
   std::string shown_text(shown, shown_size);
-  std::free(captured);
   std::free(shown);
   outcome.faulted = float_fault_seen();
   if (outcome.status == 0 && !outcome.faulted && records_live() != 0) report("polyprim-check left records", outcome);

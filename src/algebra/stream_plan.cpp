@@ -53,29 +53,31 @@ std::uint64_t code_of(const MonomialCode& code, const Node* term) {
          static_cast<std::uint64_t>(term->yexp) * code.y_scale + static_cast<std::uint64_t>(term->zexp);
 }
 
+// A sum or product node over left and right, streaming count summands.
+PlanRef binary_node(Plan& plan, PlanKind kind, PlanRef left, PlanRef right, std::uint64_t count) {
+  PlanNode node{};
+  node.kind = kind;
+  node.left = left;
+  node.right = right;
+  node.count = count;
+  return add_node(plan, node);
+}
+
 // PLUS(L, R) of two TERMs with equal exponents folds: L.coef + R.coef.
 PlanRef sum_of(Plan& plan, PlanRef left, PlanRef right) {
   if (is_summand(plan, left) && is_summand(plan, right) &&
       plan.nodes[left.index].code == plan.nodes[right.index].code)
     return summand(plan, signed_coef(plan, left) + signed_coef(plan, right), plan.nodes[left.index].code);
-  PlanNode node{};
-  node.kind = PLAN_SUM;
-  node.left = left;
-  node.right = right;
-  node.count = saturating_sum(plan.nodes[left.index].count, plan.nodes[right.index].count);
-  return add_node(plan, node);
+  return binary_node(plan, PLAN_SUM, left, right,
+                     saturating_sum(plan.nodes[left.index].count, plan.nodes[right.index].count));
 }
 
 PlanRef product_of(Plan& plan, PlanRef left, PlanRef right) {
   if (is_summand(plan, left) && is_summand(plan, right))
     return summand(plan, signed_coef(plan, left) * signed_coef(plan, right),
                    plan.nodes[left.index].code + plan.nodes[right.index].code);
-  PlanNode node{};
-  node.kind = PLAN_PRODUCT;
-  node.left = left;
-  node.right = right;
-  node.count = saturating_product(plan.nodes[left.index].count, plan.nodes[right.index].count);
-  return add_node(plan, node);
+  return binary_node(plan, PLAN_PRODUCT, left, right,
+                     saturating_product(plan.nodes[left.index].count, plan.nodes[right.index].count));
 }
 
 // Releases the expansions under a node that has just been materialized.

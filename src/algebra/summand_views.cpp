@@ -44,18 +44,29 @@ View blank_view(ViewKind kind, bool negated) {
   return v;
 }
 
+// A view with a chain of constants and an exponent code of its own.
+View chained_view(ViewKind kind, bool negated, std::int32_t chain, std::uint64_t code) {
+  View v = blank_view(kind, negated);
+  v.chain = chain;
+  v.code = code;
+  return v;
+}
+
+// One summand: coef times the chain, then the sign, which is exact.
+std::uint32_t chained_summand(Walk& w, std::int32_t chain, double coef, std::uint64_t code, bool negated) {
+  double value = chained_value(w, chain, coef);
+  return summand_view(w, negated ? -value : value, code);
+}
+
 std::uint32_t range_view(Walk& w, const Expansion* expansion, std::int32_t ref, std::int32_t chain,
                          std::uint64_t code, bool negated) {
   if (is_summand_ref(ref)) {
     std::size_t i = static_cast<std::size_t>(~ref);
-    double value = chained_value(w, chain, expansion->coefs[i]);
-    return summand_view(w, negated ? -value : value, expansion->codes[i] + code);
+    return chained_summand(w, chain, expansion->coefs[i], expansion->codes[i] + code, negated);
   }
-  View v = blank_view(RANGE_VIEW, negated);
+  View v = chained_view(RANGE_VIEW, negated, chain, code);
   v.expansion = expansion;
   v.ref = ref;
-  v.chain = chain;
-  v.code = code;
   return add_view(w, v);
 }
 
@@ -78,10 +89,8 @@ std::uint32_t chained_product(Walk& w, std::uint32_t a, std::uint32_t b, std::in
                               bool negated) {
   const View left = w.views[a];
   const View right = w.views[b];
-  if (left.kind == SUMMAND_VIEW && right.kind == SUMMAND_VIEW) {
-    double value = chained_value(w, chain, left.coef * right.coef);
-    return summand_view(w, negated ? -value : value, left.code + right.code + code);
-  }
+  if (left.kind == SUMMAND_VIEW && right.kind == SUMMAND_VIEW)
+    return chained_summand(w, chain, left.coef * right.coef, left.code + right.code + code, negated);
   if (left.kind == SUMMAND_VIEW || right.kind == SUMMAND_VIEW) {
     const View& constant = left.kind == SUMMAND_VIEW ? left : right;
     const View& other = left.kind == SUMMAND_VIEW ? right : left;
@@ -98,11 +107,9 @@ std::uint32_t chained_product(Walk& w, std::uint32_t a, std::uint32_t b, std::in
       return add_view(w, v);
     }
   }
-  View v = blank_view(PRODUCT_VIEW, negated);
+  View v = chained_view(PRODUCT_VIEW, negated, chain, code);
   v.a = a;
   v.b = b;
-  v.chain = chain;
-  v.code = code;
   return add_view(w, v);
 }
 

@@ -19,6 +19,15 @@ struct Pending {
   bool right;
 };
 
+// The top of the stack, with the views made since it was pushed dropped:
+// none of them is reachable from what is left to walk.
+Pending pop_pending(Walk& w, std::vector<Pending>& stack) {
+  Pending item = stack.back();
+  stack.pop_back();
+  w.cut_back(item.mark);
+  return item;
+}
+
 // Summands first..end-1 of a range, right to left, each times the constants
 // innermost first; a negation is folded into the last constant, which flips
 // the sign of the same product bit for bit. Chains of up to four constants
@@ -120,6 +129,16 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
     for (int k = 1; k < length; ++k) value = value * constants[k];
     sink.take(value, monomial + code);
   };
+  // a_i * b_j is b_j * a_i, whichever side a_i is on: the range's summands
+  // times a_i, then the chain.
+  auto summand_times_range = [&](const Expansion& one, std::int32_t summand_ref, const Expansion& other,
+                                 std::int32_t range_ref) {
+    auto i = static_cast<std::size_t>(~summand_ref);
+    const ShapeNode& node = other.shape[static_cast<std::size_t>(range_ref)];
+    constants[0] = one.coefs[i];
+    stream_constants_times(other.coefs.data(), other.codes.data(), node.first, node.end, constants, length,
+                           one.codes[i] + code, sink);
+  };
   struct Pair {
     std::int32_t left;
     std::int32_t right;
@@ -135,18 +154,9 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
       auto j = static_cast<std::size_t>(~pair.right);
       emit(a.coefs[i] * b.coefs[j], a.codes[i] + b.codes[j]);
     } else if (left_summand) {
-      // a * b_j is b_j * a: b's range times a, then the chain
-      auto i = static_cast<std::size_t>(~pair.left);
-      const ShapeNode& node = b.shape[static_cast<std::size_t>(pair.right)];
-      constants[0] = a.coefs[i];
-      stream_constants_times(b.coefs.data(), b.codes.data(), node.first, node.end, constants, length,
-                             a.codes[i] + code, sink);
+      summand_times_range(a, pair.left, b, pair.right);
     } else if (right_summand) {
-      auto j = static_cast<std::size_t>(~pair.right);
-      const ShapeNode& node = a.shape[static_cast<std::size_t>(pair.left)];
-      constants[0] = b.coefs[j];
-      stream_constants_times(a.coefs.data(), a.codes.data(), node.first, node.end, constants, length,
-                             b.codes[j] + code, sink);
+      summand_times_range(b, pair.right, a, pair.left);
     } else {
       // a*c, (a*d, (b*c, b*d)), met from the right: b*d on top.
       const ShapeNode& l = a.shape[static_cast<std::size_t>(pair.left)];
@@ -219,9 +229,7 @@ void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
   out.root = ~0;
   std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
   while (!stack.empty()) {
-    Pending item = stack.back();
-    stack.pop_back();
-    w.cut_back(item.mark);
+    Pending item = pop_pending(w, stack);
     const View v = w.views[item.view];
     if (v.kind == SUMMAND_VIEW) {
       out.coefs.push_back(v.coef);
@@ -249,9 +257,7 @@ void stream_summands(Plan& plan, SummandSink& sink) {
   std::uint32_t root = plan_view(w, plan.root);
   std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
   while (!stack.empty()) {
-    Pending item = stack.back();
-    stack.pop_back();
-    w.cut_back(item.mark);
+    Pending item = pop_pending(w, stack);
     const View v = w.views[item.view];
     if (v.kind == SUMMAND_VIEW) {
       sink.take(v.coef, v.code);

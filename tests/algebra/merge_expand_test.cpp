@@ -5,8 +5,6 @@
 #include "algebra/merge_expand.h"
 
 #include <cmath>
-#include <cstring>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +13,7 @@
 #include "algebra/path_choice.h"
 #include "support/parse_text.h"
 #include "support/random_expression.h"
+#include "support/term_cells.h"
 
 namespace {
 
@@ -31,31 +30,12 @@ BothLists expand_both_ways(Node* root) {
   return BothLists{build_term_list(normalize(copy, 0)), merged_term_list(root)};
 }
 
-std::string describe(const TermCell* list) {
-  std::ostringstream out;
-  out.precision(17);
-  for (const TermCell* c = list; c != nullptr; c = c->next)
-    out << c->term->coef << "x" << c->term->xexp << "y" << c->term->yexp << "z" << c->term->zexp << " ";
-  return out.str();
-}
-
-bool identical(const TermCell* a, const TermCell* b) {
-  for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
-    const Node* s = a->term;
-    const Node* t = b->term;
-    if (s->kind != TERM || t->kind != TERM) return false;
-    if (s->xexp != t->xexp || s->yexp != t->yexp || s->zexp != t->zexp) return false;
-    if (std::memcmp(&s->coef, &t->coef, sizeof s->coef) != 0) return false;
-  }
-  return a == nullptr && b == nullptr;
-}
-
 // Thousands of random inputs that the analysis passes, from three seeds.
 TEST(MergeExpand, ExactPathGivesTheTreeResultBitForBit) {
   int compared = 0;
   int with_cancellation = 0;
   for (unsigned seed : {1u, 2u, 3u}) {
-    ExpressionMaker maker{std::mt19937(seed), false};
+    ExpressionMaker maker = dyadic_expressions(seed, false);
     for (int draw = 0; draw < 3000; ++draw) {
       std::string input = maker.input();
       Node* root = parse_text(input);
@@ -68,8 +48,8 @@ TEST(MergeExpand, ExactPathGivesTheTreeResultBitForBit) {
       BothLists lists = expand_both_ways(root);
       ++compared;
       if (input.find(") - (") != std::string::npos) ++with_cancellation;
-      EXPECT_TRUE(identical(lists.tree, lists.merged))
-          << input << "\n tree:   " << describe(lists.tree) << "\n merged: " << describe(lists.merged);
+      EXPECT_TRUE(identical_terms(lists.tree, lists.merged))
+          << input << "\n tree:   " << describe_terms(lists.tree) << "\n merged: " << describe_terms(lists.merged);
       free_terms(lists.tree);
       free_terms(lists.merged);
     }
@@ -107,8 +87,8 @@ TEST(MergeExpand, EdgesOfTheExactPath) {
     ASSERT_NE(nullptr, root);
     ASSERT_TRUE(merge_is_exact(summarize_tree(root)));
     BothLists lists = expand_both_ways(root);
-    EXPECT_TRUE(identical(lists.tree, lists.merged))
-        << "tree:   " << describe(lists.tree) << "\nmerged: " << describe(lists.merged);
+    EXPECT_TRUE(identical_terms(lists.tree, lists.merged))
+        << "tree:   " << describe_terms(lists.tree) << "\nmerged: " << describe_terms(lists.merged);
     free_terms(lists.tree);
     free_terms(lists.merged);
   }

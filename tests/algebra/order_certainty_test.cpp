@@ -12,21 +12,9 @@
 #include "algebra/expand.h"
 #include "output/primitive.h"
 #include "output/term_list.h"
-#include "reader/parser.h"
-#include "reader/scanner_input.h"
+#include "support/parse_text.h"
 
 namespace {
-
-Node* parse_text(const std::string& input) {
-  ScannerInput feed(input);
-  if (yyparse() != 0) {
-    ADD_FAILURE() << "does not parse: " << input;
-    return nullptr;
-  }
-  Node* root = expression_root;
-  expression_root = nullptr;
-  return root;
-}
 
 int proven_order(const std::string& input) {
   Node* root = parse_text(input);

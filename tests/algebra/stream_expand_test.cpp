@@ -3,49 +3,21 @@
 // must hold the same cells with bit-identical coefficients.
 #include "algebra/stream_expand.h"
 
-#include <cstring>
-#include <sstream>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "algebra/expand.h"
 #include "algebra/path_choice.h"
-#include "reader/parser.h"
-#include "reader/scanner_input.h"
-#include "support/stream_expression.h"
+#include "support/parse_text.h"
+#include "support/random_expression.h"
+#include "support/term_cells.h"
 
 namespace {
 
 // Small enough for the term-by-term expansion to take milliseconds.
 constexpr std::uint64_t kTreeLimit = 20000;
-
-Node* parse_text(const std::string& input) {
-  ScannerInput feed(input);
-  if (yyparse() != 0) return nullptr;
-  Node* root = expression_root;
-  expression_root = nullptr;
-  return root;
-}
-
-std::string describe(const TermCell* list) {
-  std::ostringstream out;
-  out.precision(17);
-  for (const TermCell* c = list; c != nullptr; c = c->next)
-    out << c->term->coef << "x" << c->term->xexp << "y" << c->term->yexp << "z" << c->term->zexp << " ";
-  return out.str();
-}
-
-bool identical(const TermCell* a, const TermCell* b) {
-  for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
-    const Node* s = a->term;
-    const Node* t = b->term;
-    if (s->kind != TERM || t->kind != TERM) return false;
-    if (s->xexp != t->xexp || s->yexp != t->yexp || s->zexp != t->zexp) return false;
-    if (std::memcmp(&s->coef, &t->coef, sizeof s->coef) != 0) return false;
-  }
-  return a == nullptr && b == nullptr;
-}
 
 // Both lists from one parse; false when the analysis keeps it on the tree.
 bool compare_paths(const std::string& input, std::uint64_t limit) {
@@ -59,8 +31,8 @@ bool compare_paths(const std::string& input, std::uint64_t limit) {
   }
   TermCell* tree = build_term_list(normalize(copy_tree(root), 0));
   TermCell* streamed = streamed_term_list(root, summary);
-  EXPECT_TRUE(identical(tree, streamed)) << input << "\n tree:     " << describe(tree)
-                                         << "\n streamed: " << describe(streamed);
+  EXPECT_TRUE(identical_terms(tree, streamed)) << input << "\n tree:     " << describe_terms(tree)
+                                               << "\n streamed: " << describe_terms(streamed);
   free_terms(tree);
   free_terms(streamed);
   return true;
@@ -71,7 +43,7 @@ TEST(StreamExpand, GivesTheTreeResultBitForBit) {
   int nested_powers = 0;
   int tiny = 0;
   for (unsigned seed : {11u, 12u, 13u}) {
-    StreamExpressionMaker maker{std::mt19937(seed)};
+    ExpressionMaker maker = decimal_expressions(seed);
     for (int draw = 0; draw < 2500; ++draw) {
       std::string input = maker.input();
       if (!compare_paths(input, kTreeLimit)) continue;

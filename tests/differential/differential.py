@@ -3,15 +3,14 @@
 # coefficient it writes with SymPy's expansion of the same expression.
 # Case k of seed s is the same on every run, so --seed s --first k --count 1
 # replays a failure.
-import argparse
 import collections
-import random
 import subprocess
 import sys
 import time
 
 import check
 import generate
+import replay
 
 FORMS = {0: "POLY 0", 1: "PLANE", 2: "QUADRIC", 3: "QUARTIC (cubic)", 4: "QUARTIC"}
 
@@ -43,19 +42,13 @@ def report(index, seed, case, problems, stdout):
 
 
 def main():
-    options = argparse.ArgumentParser(description="Compare polyprim with SymPy on random expressions.")
-    options.add_argument("--program", required=True)
-    options.add_argument("--count", type=int, default=300)
-    options.add_argument("--seed", type=int, default=1)
-    options.add_argument("--first", type=int, default=0, help="index of the first case")
-    arguments = options.parse_args()
+    arguments = replay.case_options("Compare polyprim with SymPy on random expressions.").parse_args()
 
     started = time.time()
     failures = 0
     kinds = collections.Counter()
     forms = collections.Counter()
-    for index in range(arguments.first, arguments.first + arguments.count):
-        rng = random.Random("%d:%d" % (arguments.seed, index))
+    for index, rng in replay.seeded_cases(arguments):
         case = generate.make_case(rng)
         kinds[case.kind + (" exact" if case.exact else " tolerance")] += 1
         forms[form_name(case)] += 1

@@ -6,9 +6,7 @@
 # cases that took the early message; a run in which too few did fails too,
 # since it would not have tested the early message at all.
 # Case k of seed s is the same on every run: --seed s --first k --count 1.
-import argparse
 import collections
-import random
 import subprocess
 import sys
 import time
@@ -16,6 +14,7 @@ from fractions import Fraction
 
 import expr
 import generate
+import replay
 
 MAX_LEAVES = 20000       # summands of the term-by-term expansion, see generate.leaves
 LEAST_TAKEN_SHARE = 0.2  # of the cases, the early message at least this often
@@ -166,21 +165,16 @@ def proven_order(probe, text):
 
 
 def main():
-    options = argparse.ArgumentParser(description="Compare the early order message with the expansion.")
-    options.add_argument("--program", required=True)
+    options = replay.case_options("Compare the early order message with the expansion.")
     options.add_argument("--reference", required=True, help="the term-by-term program")
     options.add_argument("--probe", required=True)
-    options.add_argument("--count", type=int, default=300)
-    options.add_argument("--seed", type=int, default=1)
-    options.add_argument("--first", type=int, default=0)
     arguments = options.parse_args()
 
     started = time.time()
     failures = 0
     taken = collections.Counter()
     expanded = collections.Counter()
-    for index in range(arguments.first, arguments.first + arguments.count):
-        rng = random.Random("order:%d:%d" % (arguments.seed, index))
+    for index, rng in replay.seeded_cases(arguments, "order:"):
         kind, text = make_case(rng)
         order = proven_order(arguments.probe, text)
         (taken if order else expanded)[kind] += 1

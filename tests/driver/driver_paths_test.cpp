@@ -19,7 +19,6 @@
 #include "reader/parser.h"
 #include "reader/scanner_input.h"
 #include "support/random_expression.h"
-#include "support/stream_expression.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ TEST(DriverPaths, SameBytesAndStatusAsTheTreeProgram) {
   char directory_template[] = "/tmp/polyprim_paths_XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(directory_template));
   const std::string directory = directory_template;
-  ExpressionMaker maker{std::mt19937(8), true};
+  ExpressionMaker maker = dyadic_expressions(8, true);
   int compared = 0;
   int refused_orders = 0;
   int identifier_messages = 0;
@@ -100,7 +99,7 @@ TEST(DriverPaths, StreamingGivesTheTreeProgramsBytes) {
   char directory_template[] = "/tmp/polyprim_stream_XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(directory_template));
   const std::string directory = directory_template;
-  StreamExpressionMaker maker{std::mt19937(21)};
+  ExpressionMaker maker = decimal_expressions(21);
   int compared = 0;
   int refused_orders = 0;
   while (compared < 1500) {
