@@ -59,6 +59,9 @@ TermCell* expand_parsed_expression(PathSet allowed) {
 }
 
 void run_program(PathSet allowed) {
+  // The tree-only reference parses the text as written, so the differential
+  // tests compare the folded parse against it.
+  parser_folds_monomials = allowed != tree_path_only;
   if (yyparse() != 0) {
     std::fputs("{ Failed to parse the expression }\n", stdout);
     end_program(1);

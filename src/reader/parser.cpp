@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "algebra/monomial.h"
 #include "model/node.h"
 #include "reader/lexer.h"
 #include "reader/reader_notes.h"
@@ -12,6 +13,7 @@
 
 Node* expression_root = nullptr;
 bool expression_multiplies_sums = false;
+bool parser_folds_monomials = false;
 
 namespace {
 
@@ -154,6 +156,41 @@ Node* note_product(Node* product) {
   return product;
 }
 
+// Never while notes are recorded: they describe the text as written.
+bool folds_monomials() { return parser_folds_monomials && reader_notes == nullptr; }
+
+bool is_unit_term(const Node* node) { return node->kind == TERM && node->coef == 1.0; }
+
+bool fits_exponent(int exponent) { return exponent <= largest_exponent; }
+
+// Multiplying by exactly 1 is exact and raises nothing, so the product is the
+// one the expansion would form later, whenever it formed it.
+Node* fold_product(Node* product) {
+  const Node* left = product->left;
+  const Node* right = product->right;
+  if (!folds_monomials() || left->kind != TERM || right->kind != TERM) return product;
+  if (!is_unit_term(left) && !is_unit_term(right)) return product;
+  if (!fits_exponent(left->xexp + right->xexp) || !fits_exponent(left->yexp + right->yexp) ||
+      !fits_exponent(left->zexp + right->zexp))
+    return product;
+  multiply_terms(product);
+  return product;
+}
+
+// A power of 1 is 1 without pow, so only the exponents can fail, and they
+// are checked first. The sign of a negated power reaches the TERM later as a
+// factor -1.0, as it would reach the raised power.
+Node* fold_power(Node* power) {
+  const Node* base = power->left;
+  if (!folds_monomials() || !is_unit_term(base)) return power;
+  int exponent = static_cast<int>(power->right->coef);
+  if (!fits_exponent(base->xexp * exponent) || !fits_exponent(base->yexp * exponent) ||
+      !fits_exponent(base->zexp * exponent))
+    return power;
+  raise_term(power, 0);
+  return power;
+}
+
 SemanticValue node_value(Node* node) {
   SemanticValue value;
   value.node = node;
@@ -173,11 +210,11 @@ inline SemanticValue reduce(int rule, const SemanticValue* rhs) {
     // expr: expr '-' expr
     case 3: return node_value(make_node(MINUS, rhs[0].node, rhs[2].node));
     // expr: expr '*' expr
-    case 4: return node_value(note_product(make_node(TIMES, rhs[0].node, rhs[2].node)));
+    case 4: return node_value(fold_product(note_product(make_node(TIMES, rhs[0].node, rhs[2].node))));
     // expr: expr '/' expr
     case 5: return node_value(make_node(DIVIDE, rhs[0].node, rhs[2].node));
     // expr: expr '^' constant   (make_node checks the exponent)
-    case 6: return node_value(note_product(make_node(POWER, rhs[0].node, rhs[2].node)));
+    case 6: return node_value(fold_power(note_product(make_node(POWER, rhs[0].node, rhs[2].node))));
     // expr: '-' expr
     case 7: return node_value(make_node(NEGATE, rhs[1].node, nullptr));
     // expr: '(' expr ')'   brackets make no node

@@ -15,3 +15,11 @@ extern Node* expression_root;
 // unary minus signs) for an operand: only then can the expansion hold more
 // summands than the tree has leaves.
 extern bool expression_multiplies_sums;
+
+// When set, a product or power of single TERMs that can raise no fault and
+// write no message (one factor's coefficient is 1, no exponent passes the
+// limit) is multiplied out as it is reduced, by the expansion's own routine:
+// a long sum of monomials then holds two nodes per summand rather than ten,
+// and expands to the same bytes. Off by default, so that the parse tree keeps
+// the shape of the text for every other reader of it.
+extern bool parser_folds_monomials;
