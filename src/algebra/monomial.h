@@ -4,8 +4,6 @@
 
 #include "model/node.h"
 
-constexpr int largest_exponent = 32767;
-
 // base^exponent through pow, with the overflow message and the largest
 // double in place of an infinite result; never raises a trapped fault.
 double power_of_coefficient(double base, int exponent);

@@ -19,6 +19,9 @@ enum : std::int16_t {
   NEGATE = 267,  // operand in left, right is null
 };
 
+// Exponents are signed 16-bit: the largest that a TERM can hold.
+constexpr int largest_exponent = 32767;
+
 struct Node {
   std::int16_t kind;
   double coef;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "algebra/monomial.h"
 #include "model/node.h"
 #include "reader/lexer.h"
 #include "reader/reader_notes.h"
@@ -163,32 +162,46 @@ bool is_unit_term(const Node* node) { return node->kind == TERM && node->coef ==
 
 bool fits_exponent(int exponent) { return exponent <= largest_exponent; }
 
-// Multiplying by exactly 1 is exact and raises nothing, so the product is the
-// one the expansion would form later, whenever it formed it.
+// The node becomes the TERM coef * x^xexp * y^yexp * z^zexp; its operands,
+// single nodes, are released.
+Node* become_term(Node* node, double coef, int xexp, int yexp, int zexp) {
+  free_node(node->left);
+  free_node(node->right);
+  // Callers have checked every exponent against largest_exponent.
+  *node = Node{TERM, coef, static_cast<std::int16_t>(xexp), static_cast<std::int16_t>(yexp),
+               static_cast<std::int16_t>(zexp), nullptr, nullptr};
+  return node;
+}
+
+// a*m * b*n  ->  (a*b)*m*n, as the expansion would multiply it. With a or b
+// exactly 1 the product is exact and raises nothing, and the exponents are
+// checked first, so no message or fault moves from the expansion into the
+// parse.
 Node* fold_product(Node* product) {
   const Node* left = product->left;
   const Node* right = product->right;
   if (!folds_monomials() || left->kind != TERM || right->kind != TERM) return product;
   if (!is_unit_term(left) && !is_unit_term(right)) return product;
-  if (!fits_exponent(left->xexp + right->xexp) || !fits_exponent(left->yexp + right->yexp) ||
-      !fits_exponent(left->zexp + right->zexp))
-    return product;
-  multiply_terms(product);
-  return product;
+  int xexp = left->xexp + right->xexp;
+  int yexp = left->yexp + right->yexp;
+  int zexp = left->zexp + right->zexp;
+  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return product;
+  return become_term(product, left->coef * right->coef, xexp, yexp, zexp);
 }
 
-// A power of 1 is 1 without pow, so only the exponents can fail, and they
-// are checked first. The sign of a negated power reaches the TERM later as a
-// factor -1.0, as it would reach the raised power.
+// (1*m)^e  ->  1*m^e: the expansion's power of the coefficient 1 is 1 without
+// pow, so only the exponents can fail, and they are checked first. The sign
+// of a negated power reaches the TERM later as a factor -1.0, as it would
+// reach the raised power.
 Node* fold_power(Node* power) {
   const Node* base = power->left;
   if (!folds_monomials() || !is_unit_term(base)) return power;
   int exponent = static_cast<int>(power->right->coef);
-  if (!fits_exponent(base->xexp * exponent) || !fits_exponent(base->yexp * exponent) ||
-      !fits_exponent(base->zexp * exponent))
-    return power;
-  raise_term(power, 0);
-  return power;
+  int xexp = base->xexp * exponent;
+  int yexp = base->yexp * exponent;
+  int zexp = base->zexp * exponent;
+  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return power;
+  return become_term(power, 1.0, xexp, yexp, zexp);
 }
 
 SemanticValue node_value(Node* node) {
