@@ -3,10 +3,14 @@
 # with status 1 and one line naming the error on standard error, whether the
 # run had succeeded (status 0) or failed (status 1), and whether the bytes
 # fit the output buffer or the buffer filled earlier in the run.
-# Exits with 77, a skip, where there is no /dev/full.
-# Usage: write_failure_test.sh PROGRAM SOURCE_DIR
+# Exits with 77, a skip, where there is no /dev/full. The message begins
+# with the program's own name. With "primitives" as the third argument only
+# runs that write a primitive are tried (polyprim-check writes its
+# diagnostics of a failed parse on standard error too).
+# Usage: write_failure_test.sh PROGRAM SOURCE_DIR [primitives]
 set -eu
-program=$1 source=$2
+program=$1 source=$2 only=${3:-}
+program_name=$(basename "$program")
 [ -c /dev/full ] || { echo "no /dev/full: write failures not checked"; exit 77; }
 
 work=$(mktemp -d)
@@ -18,7 +22,7 @@ failures=0
 # expect NAME INPUT HOW MESSAGE: runs the program on INPUT with standard
 # output on /dev/full (HOW full) or closed (HOW closed).
 expect() {
-  name=$1 input=$2 how=$3 want="polyprim: cannot write standard output: $4"
+  name=$1 input=$2 how=$3 want="$program_name: cannot write standard output: $4"
   status=0
   if [ "$how" = full ]; then
     "$program" < "$input" > /dev/full 2> "$work/err" || status=$?
@@ -37,7 +41,9 @@ expect() {
 
 expect "primitive on a full disk" "$source/examples/sphere.txt" full "No space left on device"
 expect "primitive with output closed" "$source/examples/sphere.txt" closed "Bad file descriptor"
-expect "syntax error on a full disk" "$work/syntax_error.in" full "No space left on device"
-expect "syntax error with output closed" "$work/syntax_error.in" closed "Bad file descriptor"
+if [ "$only" != primitives ]; then
+  expect "syntax error on a full disk" "$work/syntax_error.in" full "No space left on device"
+  expect "syntax error with output closed" "$work/syntax_error.in" closed "Bad file descriptor"
+fi
 expect "buffer filled before the end" "$work/larger_than_the_buffer.in" full "No space left on device"
 [ "$failures" -eq 0 ]

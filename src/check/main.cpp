@@ -44,6 +44,7 @@ int write_requested_picture(const PrintedPrimitive&, const CheckOptions&) { retu
 }  // namespace
 
 int main(int argc, char** argv) {
+  program_name = "polyprim-check";
   CheckOptions options = parse_options(argc, argv);
   refuse_picture_without_preview(options);
   switch (options.action) {

@@ -7,3 +7,7 @@
 // standard output could not be written, says so on standard error and ends
 // with status 1 instead.
 [[noreturn]] void end_program(int status);
+
+// The name that message begins with: "polyprim" unless a program built on
+// the same library sets its own.
+extern const char* program_name;
