@@ -211,7 +211,7 @@ std::string slip_hint(const ReaderNotes& notes, std::size_t index, std::int16_t 
   if (token.token == '=') return "; there is no '=': write a - (b) for a = b";
   if (index == 0) return std::string();
   const TokenNote& before = notes.tokens[index - 1];
-  if (token.token == '*' && before.token == '*' && adjacent(before, token)) return "; '**' is no power: write x^2, not x**2";
+  if (token.token == '*' && before.token == '*' && adjacent(before, token)) return "; '**' is not a power: write x^2, not x**2";
   // The warning on e5 already says what 1e5 should be.
   if (token.token == NUMBER && is_lowercase_power_of_ten(notes, index)) return std::string();
   if (waits_for_operator && is_operand_start(token.token))
