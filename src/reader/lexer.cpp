@@ -196,46 +196,47 @@ void start_token(int first) {
 
 void end_token() { yytext = token_text.c_str(); }
 
-// The length of the longest prefix made of decimal digits with at most one
-// full stop among them; *has_digit tells whether it holds a digit.
-std::size_t mantissa_length(const std::string& text, bool* has_digit) {
-  std::size_t end = 0;
+// The longest prefix made of decimal digits with at most one full stop among
+// them: where it ends, whether it holds a digit, and, while it has at most 15
+// digits, the digits as a whole number and how many follow the full stop.
+struct Mantissa {
+  std::size_t end;
+  bool has_digit;
+  int digit_count;
+  int decimals;
+  std::uint64_t digits;
+};
+
+Mantissa read_mantissa(const std::string& text) {
+  Mantissa mantissa{0, false, 0, 0, 0};
   bool seen_stop = false;
-  *has_digit = false;
-  for (; end < text.size(); ++end) {
-    if (is_digit(text[end])) {
-      *has_digit = true;
-    } else if (text[end] == '.' && !seen_stop) {
+  for (; mantissa.end < text.size(); ++mantissa.end) {
+    char c = text[mantissa.end];
+    if (is_digit(c)) {
+      mantissa.has_digit = true;
+      if (++mantissa.digit_count <= 15) {
+        mantissa.digits = mantissa.digits * 10 + static_cast<std::uint64_t>(c - '0');
+        if (seen_stop) ++mantissa.decimals;
+      }
+    } else if (c == '.' && !seen_stop) {
       seen_stop = true;
     } else {
       break;
     }
   }
-  return end;
+  return mantissa;
 }
 
 // Most literals are short: up to 15 digits are an exact double and so is
 // 10^k for k up to 15, so one correctly rounded division gives the value that
 // strtod gives, at a small part of its cost (a sum of 200,000 monomials spent
 // a twentieth of its time in strtod). Anything with an exponent goes there.
-bool convert_short_number(const std::string& text, std::size_t end, double* value) {
+bool convert_short_number(const std::string& text, const Mantissa& mantissa, double* value) {
   static const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (end < text.size() && text[end] == 'E') return false;
-  std::uint64_t digits = 0;
-  int count = 0;
-  int decimals = 0;
-  bool after_stop = false;
-  for (std::size_t i = 0; i < end; ++i) {
-    if (text[i] == '.') {
-      after_stop = true;
-      continue;
-    }
-    if (++count > 15) return false;
-    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (after_stop) ++decimals;
-  }
-  *value = static_cast<double>(digits) / kPowersOfTen[decimals];
+  if (mantissa.end < text.size() && text[mantissa.end] == 'E') return false;
+  if (mantissa.digit_count > 15) return false;
+  *value = static_cast<double>(mantissa.digits) / kPowersOfTen[mantissa.decimals];
   return true;
 }
 
@@ -244,10 +245,10 @@ bool convert_short_number(const std::string& text, std::size_t end, double* valu
 // Only that clean prefix reaches strtod, so it never meets "inf" or "0x"
 // forms. Beyond the double range the value is the largest finite double.
 bool convert_number(const std::string& text, double* value) {
-  bool has_digit = false;
-  std::size_t end = mantissa_length(text, &has_digit);
-  if (!has_digit) return false;
-  if (convert_short_number(text, end, value)) return true;
+  Mantissa mantissa = read_mantissa(text);
+  if (!mantissa.has_digit) return false;
+  if (convert_short_number(text, mantissa, value)) return true;
+  std::size_t end = mantissa.end;
   std::string clean = text.substr(0, end);
   if (end < text.size() && text[end] == 'E') {
     std::size_t digits_end = end + 1;
