@@ -3,6 +3,7 @@
 // as rules are reduced, so an exponent is checked as soon as it has been read.
 #include "reader/parser.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "model/node.h"
@@ -124,10 +125,32 @@ bool push(std::int16_t state, SemanticValue value) {
   return true;
 }
 
-std::int16_t find_action(const ParserState& state, std::int16_t token) {
-  for (const Shift* shift = state.shifts; shift->token != NO_TOKEN; ++shift)
-    if (shift->token == token) return shift->next_state;
-  return state.otherwise;
+// The scanner's token codes run from 0 to ZVAR: bytes 1 to 127 and the named
+// tokens from NUMBER up.
+constexpr int kTokenCodes = ZVAR + 1;
+
+// The shift lists and the otherwise column spread out to one action per state
+// and token code, so that finding an action is one load; built from kStates
+// when compiled, so the lists stay the one place that says what is shifted.
+struct ActionTable {
+  std::int16_t actions[kStateCount][kTokenCodes];
+};
+
+constexpr ActionTable make_action_table() {
+  ActionTable table{};
+  for (int state = 0; state < kStateCount; ++state) {
+    for (int token = 0; token < kTokenCodes; ++token) table.actions[state][token] = kStates[state].otherwise;
+    if (kStates[state].shifts == nullptr) continue;
+    for (const Shift* shift = kStates[state].shifts; shift->token != NO_TOKEN; ++shift)
+      table.actions[state][shift->token] = shift->next_state;
+  }
+  return table;
+}
+constexpr ActionTable kActionTable = make_action_table();
+
+std::int16_t find_action(std::int16_t state, std::int16_t token) {
+  assert(token >= 0 && token < kTokenCodes);
+  return kActionTable.actions[state][token];
 }
 
 // A NUMBER that carried no value (an unknown identifier, or .A) stands for 0,
@@ -281,11 +304,12 @@ std::int16_t parse() {
   std::int16_t lookahead = NO_TOKEN;
   push(0, SemanticValue{});
   for (;;) {
-    const ParserState& state = kStates[state_stack[stack_size - 1]];
+    std::int16_t top = state_stack[stack_size - 1];
+    const ParserState& state = kStates[top];
     std::int16_t action = state.otherwise;
     if (state.shifts != nullptr) {
       if (lookahead == NO_TOKEN) lookahead = yylex();
-      action = find_action(state, lookahead);
+      action = find_action(top, lookahead);
     }
     if (action == SYNTAX_ERROR) return fail(PARSE_SYNTAX_ERROR, "Syntax error");
     if (action < REDUCE) {
