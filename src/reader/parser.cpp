@@ -59,15 +59,15 @@ struct Shift {
   std::int16_t token;
   std::int16_t next_state;
 };
-const Shift kOperandShifts[] = {
+constexpr Shift kOperandShifts[] = {
     {NUMBER, 14}, {XVAR, 15}, {YVAR, 16}, {ZVAR, 17}, {'(', 2}, {'-', 4}, {NO_TOKEN, 0}};
-const Shift kOuterOperatorShifts[] = {
+constexpr Shift kOuterOperatorShifts[] = {
     {'+', 5}, {'-', 7}, {'*', 9}, {'/', 11}, {'^', 13}, {'.', 22}, {NO_TOKEN, 0}};
-const Shift kBracketOperatorShifts[] = {
+constexpr Shift kBracketOperatorShifts[] = {
     {'+', 5}, {'-', 7}, {'*', 9}, {'/', 11}, {'^', 13}, {')', 21}, {NO_TOKEN, 0}};
-const Shift kTighterThanSumShifts[] = {{'*', 9}, {'/', 11}, {'^', 13}, {NO_TOKEN, 0}};
-const Shift kTighterThanProductShifts[] = {{'^', 13}, {NO_TOKEN, 0}};
-const Shift kExponentShifts[] = {{NUMBER, 14}, {NO_TOKEN, 0}};
+constexpr Shift kTighterThanSumShifts[] = {{'*', 9}, {'/', 11}, {'^', 13}, {NO_TOKEN, 0}};
+constexpr Shift kTighterThanProductShifts[] = {{'^', 13}, {NO_TOKEN, 0}};
+constexpr Shift kExponentShifts[] = {{NUMBER, 14}, {NO_TOKEN, 0}};
 
 // One row per state, indexed by state number:
 //   shifts      the tokens it shifts; null for a state that reads no token
@@ -81,7 +81,7 @@ struct ParserState {
   std::int16_t after_expr;
   std::int16_t after_constant;
 };
-const ParserState kStates[] = {
+constexpr ParserState kStates[] = {
     // shifts                    otherwise     after_expr after_constant  state: has read
     {kOperandShifts,             SYNTAX_ERROR, 1,         18},            // 0  start
     {kOuterOperatorShifts,       SYNTAX_ERROR, NO_STATE,  NO_STATE},      // 1  expr
