@@ -199,17 +199,27 @@ Node* become_term(Node* node, double coef, int xexp, int yexp, int zexp) {
 // a*m * b*n  ->  (a*b)*m*n, as the expansion would multiply it. With a or b
 // exactly 1 the product is exact and raises nothing, and the exponents are
 // checked first, so no message or fault moves from the expansion into the
-// parse.
-Node* fold_product(Node* product) {
-  const Node* left = product->left;
-  const Node* right = product->right;
-  if (!folds_monomials() || left->kind != TERM || right->kind != TERM) return product;
-  if (!is_unit_term(left) && !is_unit_term(right)) return product;
+// parse. The left factor's node becomes the product, so a folded product
+// allocates nothing; null where the product cannot be folded.
+Node* fold_product(Node* left, Node* right) {
+  if (!folds_monomials() || left->kind != TERM || right->kind != TERM) return nullptr;
+  if (!is_unit_term(left) && !is_unit_term(right)) return nullptr;
   int xexp = left->xexp + right->xexp;
   int yexp = left->yexp + right->yexp;
   int zexp = left->zexp + right->zexp;
-  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return product;
-  return become_term(product, left->coef * right->coef, xexp, yexp, zexp);
+  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return nullptr;
+  // Callers have checked every exponent against largest_exponent.
+  *left = Node{TERM, left->coef * right->coef, static_cast<std::int16_t>(xexp), static_cast<std::int16_t>(yexp),
+               static_cast<std::int16_t>(zexp), nullptr, nullptr};
+  free_node(right);
+  return left;
+}
+
+// Two TERMs fold into one; anything else becomes a TIMES node, noted.
+Node* make_product(Node* left, Node* right) {
+  Node* folded = fold_product(left, right);
+  if (folded != nullptr) return folded;
+  return note_product(make_node(TIMES, left, right));
 }
 
 // (1*m)^e  ->  1*m^e: the expansion's power of the coefficient 1 is 1 without
@@ -246,7 +256,7 @@ inline SemanticValue reduce(int rule, const SemanticValue* rhs) {
     // expr: expr '-' expr
     case 3: return node_value(make_node(MINUS, rhs[0].node, rhs[2].node));
     // expr: expr '*' expr
-    case 4: return node_value(fold_product(note_product(make_node(TIMES, rhs[0].node, rhs[2].node))));
+    case 4: return node_value(make_product(rhs[0].node, rhs[2].node));
     // expr: expr '/' expr
     case 5: return node_value(make_node(DIVIDE, rhs[0].node, rhs[2].node));
     // expr: expr '^' constant   (make_node checks the exponent)
