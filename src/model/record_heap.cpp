@@ -49,11 +49,17 @@ std::size_t live_records = 0;
 
 std::size_t size_class(std::size_t size) { return (size + kGrain - 1) / kGrain; }
 
-bool add_slab() {
+// Out of line: inlined, its calls made carving from a slab save registers.
+[[gnu::noinline]] void* allocate_slab_memory() {
   void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
-  if (memory == nullptr) return false;
   // Only advice: where huge pages are off the slab has small pages.
-  if (slabs != nullptr) madvise(memory, kSlabBytes, MADV_HUGEPAGE);
+  if (memory != nullptr && slabs != nullptr) madvise(memory, kSlabBytes, MADV_HUGEPAGE);
+  return memory;
+}
+
+bool add_slab() {
+  void* memory = allocate_slab_memory();
+  if (memory == nullptr) return false;
   Slab* slab = static_cast<Slab*>(memory);
   slab->next = slabs;
   slabs = slab;
