@@ -185,11 +185,8 @@ bool is_unit_term(const Node* node) { return node->kind == TERM && node->coef ==
 
 bool fits_exponent(int exponent) { return exponent <= largest_exponent; }
 
-// The node becomes the TERM coef * x^xexp * y^yexp * z^zexp; its operands,
-// single nodes, are released.
+// The node, a TERM with no operands, becomes coef * x^xexp * y^yexp * z^zexp.
 Node* become_term(Node* node, double coef, int xexp, int yexp, int zexp) {
-  free_node(node->left);
-  free_node(node->right);
   // Callers have checked every exponent against largest_exponent.
   *node = Node{TERM, coef, static_cast<std::int16_t>(xexp), static_cast<std::int16_t>(yexp),
                static_cast<std::int16_t>(zexp), nullptr, nullptr};
@@ -208,9 +205,7 @@ Node* fold_product(Node* left, Node* right) {
   int yexp = left->yexp + right->yexp;
   int zexp = left->zexp + right->zexp;
   if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return nullptr;
-  // Callers have checked every exponent against largest_exponent.
-  *left = Node{TERM, left->coef * right->coef, static_cast<std::int16_t>(xexp), static_cast<std::int16_t>(yexp),
-               static_cast<std::int16_t>(zexp), nullptr, nullptr};
+  become_term(left, left->coef * right->coef, xexp, yexp, zexp);
   free_node(right);
   return left;
 }
@@ -225,16 +220,28 @@ Node* make_product(Node* left, Node* right) {
 // (1*m)^e  ->  1*m^e: the expansion's power of the coefficient 1 is 1 without
 // pow, so only the exponents can fail, and they are checked first. The sign
 // of a negated power reaches the TERM later as a factor -1.0, as it would
-// reach the raised power.
-Node* fold_power(Node* power) {
-  const Node* base = power->left;
-  if (!folds_monomials() || !is_unit_term(base)) return power;
-  int exponent = static_cast<int>(power->right->coef);
+// reach the raised power. The exponent is checked as make_node would check
+// it; the base's node becomes the power, so a folded power allocates
+// nothing. Null where the power cannot be folded.
+Node* fold_power(Node* base, Node* exponent_value) {
+  if (!folds_monomials() || !is_unit_term(base)) return nullptr;
+  check_power_exponent(exponent_value->coef);
+  int exponent = static_cast<int>(exponent_value->coef);
   int xexp = base->xexp * exponent;
   int yexp = base->yexp * exponent;
   int zexp = base->zexp * exponent;
-  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return power;
-  return become_term(power, 1.0, xexp, yexp, zexp);
+  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return nullptr;
+  become_term(base, 1.0, xexp, yexp, zexp);
+  free_node(exponent_value);
+  return base;
+}
+
+// A unit TERM raised folds into one TERM; anything else becomes a POWER node
+// (make_node checks the exponent), noted.
+Node* make_power(Node* base, Node* exponent_value) {
+  Node* folded = fold_power(base, exponent_value);
+  if (folded != nullptr) return folded;
+  return note_product(make_node(POWER, base, exponent_value));
 }
 
 SemanticValue node_value(Node* node) {
@@ -259,8 +266,8 @@ inline SemanticValue reduce(int rule, const SemanticValue* rhs) {
     case 4: return node_value(make_product(rhs[0].node, rhs[2].node));
     // expr: expr '/' expr
     case 5: return node_value(make_node(DIVIDE, rhs[0].node, rhs[2].node));
-    // expr: expr '^' constant   (make_node checks the exponent)
-    case 6: return node_value(fold_power(note_product(make_node(POWER, rhs[0].node, rhs[2].node))));
+    // expr: expr '^' constant   (the exponent is checked before anything else)
+    case 6: return node_value(make_power(rhs[0].node, rhs[2].node));
     // expr: '-' expr
     case 7: return node_value(make_node(NEGATE, rhs[1].node, nullptr));
     // expr: '(' expr ')'   brackets make no node
