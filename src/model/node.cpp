@@ -37,18 +37,6 @@ void push_or_fail(std::vector<T>& stack, const T& item) {
   }
 }
 
-// The exponent of a POWER must be a whole number that fits 16 bits signed.
-void check_power_exponent(double exponent) {
-  if (exponent < 0) fail_negative_exponent(exponent);
-  // Truncate toward zero and keep the low 16 bits, then compare with the value.
-  double truncated = std::trunc(exponent);
-  bool fits = truncated < 4294967296.0 && !std::isnan(exponent);
-  std::int16_t low_bits = 0;
-  if (fits) low_bits = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(truncated)));
-  if (!fits || static_cast<double>(low_bits) != exponent)
-    fail_non_integer_exponent(exponent);
-}
-
 void print_term(const Node* node) {
   bool written = false;
   if (node->coef != 1.0) {
@@ -84,6 +72,17 @@ const char* operator_symbol(std::int16_t kind) {
 }
 
 }  // namespace
+
+void check_power_exponent(double exponent) {
+  if (exponent < 0) fail_negative_exponent(exponent);
+  // Truncate toward zero and keep the low 16 bits, then compare with the value.
+  double truncated = std::trunc(exponent);
+  bool fits = truncated < 4294967296.0 && !std::isnan(exponent);
+  std::int16_t low_bits = 0;
+  if (fits) low_bits = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(truncated)));
+  if (!fits || static_cast<double>(low_bits) != exponent)
+    fail_non_integer_exponent(exponent);
+}
 
 Node* make_node(std::int16_t kind, Node* left, Node* right) {
   Node* node = allocate_node();

@@ -38,6 +38,10 @@ Node* make_node(std::int16_t kind, Node* left, Node* right);
 Node* make_value(double value);
 Node* copy_tree(const Node* node);
 
+// Returns when the exponent of a POWER is a whole number that fits 16 bits
+// signed; otherwise writes its message and ends the program with status 1.
+void check_power_exponent(double exponent);
+
 // Releases one node without its operands (for rewrites that keep them).
 void free_node(Node* node);
 void free_tree(Node* node);

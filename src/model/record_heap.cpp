@@ -8,6 +8,7 @@
 #include "model/record_heap.h"
 
 #include <cstdlib>
+#include <sys/mman.h>
 
 #ifdef POLYPRIM_RECORDS_FROM_MALLOC
 
@@ -21,9 +22,14 @@ namespace {
 
 // Sizes are rounded up to a multiple of 8, which keeps every record aligned
 // for doubles and pointers; free_lists[c] holds records of c * 8 bytes.
+// A slab is the size of a huge page, aligned to it. Slabs after the first
+// ask for huge pages, so that a large input touches its records with a few
+// faults per slab rather than hundreds (those faults were a fifth of the
+// time of a sum of 200,000 monomials); the first does not, since clearing a
+// whole huge page would double the time of a small input.
 constexpr std::size_t kGrain = 8;
 constexpr std::size_t kLargestClass = 8;
-constexpr std::size_t kSlabBytes = std::size_t{1} << 20;
+constexpr std::size_t kSlabBytes = std::size_t{1} << 21;
 
 struct FreeRecord {
   FreeRecord* next;
@@ -43,8 +49,16 @@ std::size_t live_records = 0;
 
 std::size_t size_class(std::size_t size) { return (size + kGrain - 1) / kGrain; }
 
+// Out of line: inlined, its calls made carving from a slab save registers.
+[[gnu::noinline]] void* allocate_slab_memory() {
+  void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+  // Only advice: where huge pages are off the slab has small pages.
+  if (memory != nullptr && slabs != nullptr) madvise(memory, kSlabBytes, MADV_HUGEPAGE);
+  return memory;
+}
+
 bool add_slab() {
-  void* memory = std::malloc(kSlabBytes);
+  void* memory = allocate_slab_memory();
   if (memory == nullptr) return false;
   Slab* slab = static_cast<Slab*>(memory);
   slab->next = slabs;

@@ -1,6 +1,9 @@
 // lexer.cpp: the scanner: bytes of the input to tokens, one switch on the
 // current character. At most two characters read beyond a token wait in the
 // push-back buffer. Token texts grow as needed: a token may be megabytes long.
+// Standard input is read a block at a time, as stdio would buffer it, and the
+// block is cleaned as it arrives (carriage returns dropped, a Ctrl-Z ending
+// it), so the scanner takes its bytes with one load each.
 // While reader_notes records, every character that a token or a skip uses
 // up is recorded once, in order, so a token's offset is the length recorded
 // before it. polyprim pays one untaken test per blank and per token.
@@ -12,9 +15,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 #include "model/fatal.h"
 #include "reader/reader_notes.h"
@@ -28,6 +33,14 @@ constexpr int CTRL_Z = 26;
 
 std::FILE* input_stream = nullptr;  // null: standard input
 bool input_ended = false;
+
+// Bytes taken from the input and cleaned, not yet seen by the scanner. A
+// stream handed to lexer_reset is read a byte at a time with getc, so that
+// its position and error flag stay what its owner expects.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+unsigned char block[kBlockBytes];
+const unsigned char* block_next = block;
+const unsigned char* block_end = block;
 
 // Last in, first out. The rules never leave more than two characters here.
 constexpr int kPushBackCapacity = 200;
@@ -88,25 +101,55 @@ std::int16_t lookup_identifier() {
   return NUMBER;
 }
 
-// The end of the file and a Ctrl-Z byte end the input for good, and reach the
-// scanner as the character 0. Carriage returns vanish here, so a file with
-// CR LF line ends scans like one without.
-int read_input_byte() {
-  while (!input_ended) {
+// Returns how many bytes it stored in block, 0 at the end of the input or on
+// a read error (either ends the input, as getc's EOF did).
+std::size_t read_raw_block() {
+  if (input_stream != nullptr) {
     // One thread reads the stream, so the per-byte lock of getc buys nothing.
-    int c = getc_unlocked(input_stream != nullptr ? input_stream : stdin);
-    if (c == '\r') continue;
-    if (c == EOF || c == CTRL_Z) {
-      input_ended = true;
-      break;
-    }
-    return c;
+    int c = getc_unlocked(input_stream);
+    if (c == EOF) return 0;
+    block[0] = static_cast<unsigned char>(c);
+    return 1;
   }
-  return 0;
+  for (;;) {
+    ssize_t count = read(STDIN_FILENO, block, sizeof block);
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno != EINTR) return 0;
+  }
 }
 
-int next_char() {
+// The end of the file and a Ctrl-Z byte end the input for good, and reach the
+// scanner as the character 0. Carriage returns vanish here, so a file with
+// CR LF line ends scans like one without. The block may come out empty.
+void fill_block() {
+  std::size_t count = read_raw_block();
+  unsigned char* end = block + count;
+  if (count == 0) input_ended = true;
+  if (void* ctrl_z = std::memchr(block, CTRL_Z, count)) {
+    end = static_cast<unsigned char*>(ctrl_z);
+    input_ended = true;
+  }
+  auto* kept = static_cast<unsigned char*>(std::memchr(block, '\r', static_cast<std::size_t>(end - block)));
+  if (kept != nullptr) {
+    for (const unsigned char* in = kept; in < end; ++in)
+      if (*in != '\r') *kept++ = *in;
+    end = kept;
+  }
+  block_next = block;
+  block_end = end;
+}
+
+int read_input_byte() {
+  while (block_next == block_end) {
+    if (input_ended) return 0;
+    fill_block();
+  }
+  return *block_next++;
+}
+
+inline int next_char() {
   if (pushed_count > 0) return pushed_back[--pushed_count];
+  if (block_next != block_end) return *block_next++;
   return read_input_byte();
 }
 
@@ -123,16 +166,25 @@ bool is_identifier_char(int c) { return is_letter(c) || is_digit(c) || c == '_';
 
 // Appends characters while they belong to the token and returns the first
 // one that does not; the caller decides whether it goes back. A template, so
-// the test is inlined into the loop that runs for every byte of a token.
+// the test is inlined into the loop that runs for every byte of a token. Runs
+// of token bytes in the block are appended whole.
 template <bool (*belongs)(int)>
 int append_while() {
-  int c = next_char();
-  while (belongs(c)) {
-    // Token characters are ASCII, so the byte fits a char of either sign.
-    token_text.push_back(static_cast<char>(c));
-    c = next_char();
+  for (;;) {
+    if (pushed_count > 0 || block_next == block_end) {
+      int c = next_char();
+      if (!belongs(c)) return c;
+      // Token characters are ASCII, so the byte fits a char of either sign.
+      token_text.push_back(static_cast<char>(c));
+      continue;
+    }
+    const unsigned char* run_end = block_next;
+    while (run_end != block_end && belongs(*run_end)) ++run_end;
+    if (run_end != block_next)
+      token_text.append(reinterpret_cast<const char*>(block_next), static_cast<std::size_t>(run_end - block_next));
+    block_next = run_end;
+    if (run_end != block_end) return *block_next++;
   }
-  return c;
 }
 
 // clear keeps the capacity, so after the first few tokens none allocates.
@@ -144,46 +196,47 @@ void start_token(int first) {
 
 void end_token() { yytext = token_text.c_str(); }
 
-// The length of the longest prefix made of decimal digits with at most one
-// full stop among them; *has_digit tells whether it holds a digit.
-std::size_t mantissa_length(const std::string& text, bool* has_digit) {
-  std::size_t end = 0;
+// The longest prefix made of decimal digits with at most one full stop among
+// them: where it ends, whether it holds a digit, and, while it has at most 15
+// digits, the digits as a whole number and how many follow the full stop.
+struct Mantissa {
+  std::size_t end;
+  bool has_digit;
+  int digit_count;
+  int decimals;
+  std::uint64_t digits;
+};
+
+Mantissa read_mantissa(const std::string& text) {
+  Mantissa mantissa{0, false, 0, 0, 0};
   bool seen_stop = false;
-  *has_digit = false;
-  for (; end < text.size(); ++end) {
-    if (is_digit(text[end])) {
-      *has_digit = true;
-    } else if (text[end] == '.' && !seen_stop) {
+  for (; mantissa.end < text.size(); ++mantissa.end) {
+    char c = text[mantissa.end];
+    if (is_digit(c)) {
+      mantissa.has_digit = true;
+      if (++mantissa.digit_count <= 15) {
+        mantissa.digits = mantissa.digits * 10 + static_cast<std::uint64_t>(c - '0');
+        if (seen_stop) ++mantissa.decimals;
+      }
+    } else if (c == '.' && !seen_stop) {
       seen_stop = true;
     } else {
       break;
     }
   }
-  return end;
+  return mantissa;
 }
 
 // Most literals are short: up to 15 digits are an exact double and so is
 // 10^k for k up to 15, so one correctly rounded division gives the value that
 // strtod gives, at a small part of its cost (a sum of 200,000 monomials spent
 // a twentieth of its time in strtod). Anything with an exponent goes there.
-bool convert_short_number(const std::string& text, std::size_t end, double* value) {
+bool convert_short_number(const std::string& text, const Mantissa& mantissa, double* value) {
   static const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (end < text.size() && text[end] == 'E') return false;
-  std::uint64_t digits = 0;
-  int count = 0;
-  int decimals = 0;
-  bool after_stop = false;
-  for (std::size_t i = 0; i < end; ++i) {
-    if (text[i] == '.') {
-      after_stop = true;
-      continue;
-    }
-    if (++count > 15) return false;
-    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (after_stop) ++decimals;
-  }
-  *value = static_cast<double>(digits) / kPowersOfTen[decimals];
+  if (mantissa.end < text.size() && text[mantissa.end] == 'E') return false;
+  if (mantissa.digit_count > 15) return false;
+  *value = static_cast<double>(mantissa.digits) / kPowersOfTen[mantissa.decimals];
   return true;
 }
 
@@ -192,10 +245,10 @@ bool convert_short_number(const std::string& text, std::size_t end, double* valu
 // Only that clean prefix reaches strtod, so it never meets "inf" or "0x"
 // forms. Beyond the double range the value is the largest finite double.
 bool convert_number(const std::string& text, double* value) {
-  bool has_digit = false;
-  std::size_t end = mantissa_length(text, &has_digit);
-  if (!has_digit) return false;
-  if (convert_short_number(text, end, value)) return true;
+  Mantissa mantissa = read_mantissa(text);
+  if (!mantissa.has_digit) return false;
+  if (convert_short_number(text, mantissa, value)) return true;
+  std::size_t end = mantissa.end;
   std::string clean = text.substr(0, end);
   if (end < text.size() && text[end] == 'E') {
     std::size_t digits_end = end + 1;
@@ -335,6 +388,8 @@ void read_rest_of_line() {
 void lexer_reset(std::FILE* input) {
   input_stream = input;
   input_ended = false;
+  block_next = block;
+  block_end = block;
   pushed_count = 0;
   token_text.clear();
   yytext = token_text.c_str();

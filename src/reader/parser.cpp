@@ -3,6 +3,7 @@
 // as rules are reduced, so an exponent is checked as soon as it has been read.
 #include "reader/parser.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "model/node.h"
@@ -58,15 +59,15 @@ struct Shift {
   std::int16_t token;
   std::int16_t next_state;
 };
-const Shift kOperandShifts[] = {
+constexpr Shift kOperandShifts[] = {
     {NUMBER, 14}, {XVAR, 15}, {YVAR, 16}, {ZVAR, 17}, {'(', 2}, {'-', 4}, {NO_TOKEN, 0}};
-const Shift kOuterOperatorShifts[] = {
+constexpr Shift kOuterOperatorShifts[] = {
     {'+', 5}, {'-', 7}, {'*', 9}, {'/', 11}, {'^', 13}, {'.', 22}, {NO_TOKEN, 0}};
-const Shift kBracketOperatorShifts[] = {
+constexpr Shift kBracketOperatorShifts[] = {
     {'+', 5}, {'-', 7}, {'*', 9}, {'/', 11}, {'^', 13}, {')', 21}, {NO_TOKEN, 0}};
-const Shift kTighterThanSumShifts[] = {{'*', 9}, {'/', 11}, {'^', 13}, {NO_TOKEN, 0}};
-const Shift kTighterThanProductShifts[] = {{'^', 13}, {NO_TOKEN, 0}};
-const Shift kExponentShifts[] = {{NUMBER, 14}, {NO_TOKEN, 0}};
+constexpr Shift kTighterThanSumShifts[] = {{'*', 9}, {'/', 11}, {'^', 13}, {NO_TOKEN, 0}};
+constexpr Shift kTighterThanProductShifts[] = {{'^', 13}, {NO_TOKEN, 0}};
+constexpr Shift kExponentShifts[] = {{NUMBER, 14}, {NO_TOKEN, 0}};
 
 // One row per state, indexed by state number:
 //   shifts      the tokens it shifts; null for a state that reads no token
@@ -80,7 +81,7 @@ struct ParserState {
   std::int16_t after_expr;
   std::int16_t after_constant;
 };
-const ParserState kStates[] = {
+constexpr ParserState kStates[] = {
     // shifts                    otherwise     after_expr after_constant  state: has read
     {kOperandShifts,             SYNTAX_ERROR, 1,         18},            // 0  start
     {kOuterOperatorShifts,       SYNTAX_ERROR, NO_STATE,  NO_STATE},      // 1  expr
@@ -124,10 +125,32 @@ bool push(std::int16_t state, SemanticValue value) {
   return true;
 }
 
-std::int16_t find_action(const ParserState& state, std::int16_t token) {
-  for (const Shift* shift = state.shifts; shift->token != NO_TOKEN; ++shift)
-    if (shift->token == token) return shift->next_state;
-  return state.otherwise;
+// The scanner's token codes run from 0 to ZVAR: bytes 1 to 127 and the named
+// tokens from NUMBER up.
+constexpr int kTokenCodes = ZVAR + 1;
+
+// The shift lists and the otherwise column spread out to one action per state
+// and token code, so that finding an action is one load; built from kStates
+// when compiled, so the lists stay the one place that says what is shifted.
+struct ActionTable {
+  std::int16_t actions[kStateCount][kTokenCodes];
+};
+
+constexpr ActionTable make_action_table() {
+  ActionTable table{};
+  for (int state = 0; state < kStateCount; ++state) {
+    for (int token = 0; token < kTokenCodes; ++token) table.actions[state][token] = kStates[state].otherwise;
+    if (kStates[state].shifts == nullptr) continue;
+    for (const Shift* shift = kStates[state].shifts; shift->token != NO_TOKEN; ++shift)
+      table.actions[state][shift->token] = shift->next_state;
+  }
+  return table;
+}
+constexpr ActionTable kActionTable = make_action_table();
+
+std::int16_t find_action(std::int16_t state, std::int16_t token) {
+  assert(token >= 0 && token < kTokenCodes);
+  return kActionTable.actions[state][token];
 }
 
 // A NUMBER that carried no value (an unknown identifier, or .A) stands for 0,
@@ -162,11 +185,8 @@ bool is_unit_term(const Node* node) { return node->kind == TERM && node->coef ==
 
 bool fits_exponent(int exponent) { return exponent <= largest_exponent; }
 
-// The node becomes the TERM coef * x^xexp * y^yexp * z^zexp; its operands,
-// single nodes, are released.
+// The node, a TERM with no operands, becomes coef * x^xexp * y^yexp * z^zexp.
 Node* become_term(Node* node, double coef, int xexp, int yexp, int zexp) {
-  free_node(node->left);
-  free_node(node->right);
   // Callers have checked every exponent against largest_exponent.
   *node = Node{TERM, coef, static_cast<std::int16_t>(xexp), static_cast<std::int16_t>(yexp),
                static_cast<std::int16_t>(zexp), nullptr, nullptr};
@@ -176,32 +196,52 @@ Node* become_term(Node* node, double coef, int xexp, int yexp, int zexp) {
 // a*m * b*n  ->  (a*b)*m*n, as the expansion would multiply it. With a or b
 // exactly 1 the product is exact and raises nothing, and the exponents are
 // checked first, so no message or fault moves from the expansion into the
-// parse.
-Node* fold_product(Node* product) {
-  const Node* left = product->left;
-  const Node* right = product->right;
-  if (!folds_monomials() || left->kind != TERM || right->kind != TERM) return product;
-  if (!is_unit_term(left) && !is_unit_term(right)) return product;
+// parse. The left factor's node becomes the product, so a folded product
+// allocates nothing; null where the product cannot be folded.
+Node* fold_product(Node* left, Node* right) {
+  if (!folds_monomials() || left->kind != TERM || right->kind != TERM) return nullptr;
+  if (!is_unit_term(left) && !is_unit_term(right)) return nullptr;
   int xexp = left->xexp + right->xexp;
   int yexp = left->yexp + right->yexp;
   int zexp = left->zexp + right->zexp;
-  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return product;
-  return become_term(product, left->coef * right->coef, xexp, yexp, zexp);
+  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return nullptr;
+  become_term(left, left->coef * right->coef, xexp, yexp, zexp);
+  free_node(right);
+  return left;
+}
+
+// Two TERMs fold into one; anything else becomes a TIMES node, noted.
+Node* make_product(Node* left, Node* right) {
+  Node* folded = fold_product(left, right);
+  if (folded != nullptr) return folded;
+  return note_product(make_node(TIMES, left, right));
 }
 
 // (1*m)^e  ->  1*m^e: the expansion's power of the coefficient 1 is 1 without
 // pow, so only the exponents can fail, and they are checked first. The sign
 // of a negated power reaches the TERM later as a factor -1.0, as it would
-// reach the raised power.
-Node* fold_power(Node* power) {
-  const Node* base = power->left;
-  if (!folds_monomials() || !is_unit_term(base)) return power;
-  int exponent = static_cast<int>(power->right->coef);
+// reach the raised power. The exponent is checked as make_node would check
+// it; the base's node becomes the power, so a folded power allocates
+// nothing. Null where the power cannot be folded.
+Node* fold_power(Node* base, Node* exponent_value) {
+  if (!folds_monomials() || !is_unit_term(base)) return nullptr;
+  check_power_exponent(exponent_value->coef);
+  int exponent = static_cast<int>(exponent_value->coef);
   int xexp = base->xexp * exponent;
   int yexp = base->yexp * exponent;
   int zexp = base->zexp * exponent;
-  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return power;
-  return become_term(power, 1.0, xexp, yexp, zexp);
+  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return nullptr;
+  become_term(base, 1.0, xexp, yexp, zexp);
+  free_node(exponent_value);
+  return base;
+}
+
+// A unit TERM raised folds into one TERM; anything else becomes a POWER node
+// (make_node checks the exponent), noted.
+Node* make_power(Node* base, Node* exponent_value) {
+  Node* folded = fold_power(base, exponent_value);
+  if (folded != nullptr) return folded;
+  return note_product(make_node(POWER, base, exponent_value));
 }
 
 SemanticValue node_value(Node* node) {
@@ -223,11 +263,11 @@ inline SemanticValue reduce(int rule, const SemanticValue* rhs) {
     // expr: expr '-' expr
     case 3: return node_value(make_node(MINUS, rhs[0].node, rhs[2].node));
     // expr: expr '*' expr
-    case 4: return node_value(fold_product(note_product(make_node(TIMES, rhs[0].node, rhs[2].node))));
+    case 4: return node_value(make_product(rhs[0].node, rhs[2].node));
     // expr: expr '/' expr
     case 5: return node_value(make_node(DIVIDE, rhs[0].node, rhs[2].node));
-    // expr: expr '^' constant   (make_node checks the exponent)
-    case 6: return node_value(fold_power(note_product(make_node(POWER, rhs[0].node, rhs[2].node))));
+    // expr: expr '^' constant   (the exponent is checked before anything else)
+    case 6: return node_value(make_power(rhs[0].node, rhs[2].node));
     // expr: '-' expr
     case 7: return node_value(make_node(NEGATE, rhs[1].node, nullptr));
     // expr: '(' expr ')'   brackets make no node
@@ -281,11 +321,12 @@ std::int16_t parse() {
   std::int16_t lookahead = NO_TOKEN;
   push(0, SemanticValue{});
   for (;;) {
-    const ParserState& state = kStates[state_stack[stack_size - 1]];
+    std::int16_t top = state_stack[stack_size - 1];
+    const ParserState& state = kStates[top];
     std::int16_t action = state.otherwise;
     if (state.shifts != nullptr) {
       if (lookahead == NO_TOKEN) lookahead = yylex();
-      action = find_action(state, lookahead);
+      action = find_action(top, lookahead);
     }
     if (action == SYNTAX_ERROR) return fail(PARSE_SYNTAX_ERROR, "Syntax error");
     if (action < REDUCE) {
