@@ -8,7 +8,6 @@
 #include "model/record_heap.h"
 
 #include <cstdlib>
-#include <sys/mman.h>
 
 #ifdef POLYPRIM_RECORDS_FROM_MALLOC
 
@@ -51,10 +50,7 @@ std::size_t size_class(std::size_t size) { return (size + kGrain - 1) / kGrain; 
 
 // Out of line: inlined, its calls made carving from a slab save registers.
 [[gnu::noinline]] void* allocate_slab_memory() {
-  void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
-  // Only advice: where huge pages are off the slab has small pages.
-  if (memory != nullptr && slabs != nullptr) madvise(memory, kSlabBytes, MADV_HUGEPAGE);
-  return memory;
+  return std::aligned_alloc(kSlabBytes, kSlabBytes);
 }
 
 bool add_slab() {

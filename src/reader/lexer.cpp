@@ -19,7 +19,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "model/fatal.h"
 #include "reader/reader_notes.h"
@@ -102,20 +101,22 @@ std::int16_t lookup_identifier() {
 }
 
 // Returns how many bytes it stored in block, 0 at the end of the input or on
-// a read error (either ends the input, as getc's EOF did).
+// a read error (either ends the input, as getc's EOF did). Standard input is
+// taken a line at a time at most, so that a person typing at a terminal gets
+// the answer once the line with the full stop is entered; a stream handed to
+// lexer_reset is taken a byte at a time.
 std::size_t read_raw_block() {
-  if (input_stream != nullptr) {
+  std::FILE* stream = input_stream != nullptr ? input_stream : stdin;
+  const std::size_t room = input_stream != nullptr ? 1 : sizeof block;
+  std::size_t count = 0;
+  while (count < room) {
     // One thread reads the stream, so the per-byte lock of getc buys nothing.
-    int c = getc_unlocked(input_stream);
-    if (c == EOF) return 0;
-    block[0] = static_cast<unsigned char>(c);
-    return 1;
+    int c = getc_unlocked(stream);
+    if (c == EOF) break;
+    block[count++] = static_cast<unsigned char>(c);
+    if (c == '\n') break;
   }
-  for (;;) {
-    ssize_t count = read(STDIN_FILENO, block, sizeof block);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) return 0;
-  }
+  return count;
 }
 
 // The end of the file and a Ctrl-Z byte end the input for good, and reach the
