@@ -93,6 +93,9 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
   CheckRun run{file_name, diagnostics, ReaderNotes(), true, 0};
   RunScope scope(run);
   lexer_reset(input);
+  // The same tree as polyprim's: beyond the streaming limit the merging in
+  // plain doubles follows the tree's shape, down to the last digits.
+  parser_folds_monomials = true;
   errno = 0;
   bool parsed = yyparse() == 0;
   if (std::ferror(input)) {

@@ -178,8 +178,8 @@ Node* note_product(Node* product) {
   return product;
 }
 
-// Never while notes are recorded: they describe the text as written.
-bool folds_monomials() { return parser_folds_monomials && reader_notes == nullptr; }
+// The notes record tokens and reductions, which folding leaves as they are.
+bool folds_monomials() { return parser_folds_monomials; }
 
 bool is_unit_term(const Node* node) { return node->kind == TERM && node->coef == 1.0; }
 

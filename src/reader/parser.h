@@ -18,8 +18,9 @@ extern bool expression_multiplies_sums;
 
 // When set, a product or power of single TERMs that can raise no fault and
 // write no message (one factor's coefficient is 1, no exponent passes the
-// limit) is multiplied out as it is reduced, by the expansion's own routine:
+// limit) is multiplied out as it is reduced, exactly as the expansion would:
 // a long sum of monomials then holds two nodes per summand rather than ten,
 // and expands to the same bytes. Off by default, so that the parse tree keeps
-// the shape of the text for every other reader of it.
+// the shape of the text for every other reader of it; polyprim and
+// polyprim-check set it, polyprim_tree does not.
 extern bool parser_folds_monomials;
