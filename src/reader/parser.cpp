@@ -337,9 +337,10 @@ std::int16_t parse() {
     }
     int rule = action - REDUCE;
     int length = kRules[rule].length;
-    SemanticValue result = reduce(rule, &value_stack[stack_size - length]);
+    // Noted first: folding a product or power releases its operands.
     if constexpr (kRecording)
       note_reduce(rule, static_cast<std::size_t>(stack_size - length), &value_stack[stack_size - length]);
+    SemanticValue result = reduce(rule, &value_stack[stack_size - length]);
     stack_size -= length;
     if (rule == ACCEPT_RULE) return 0;
     std::int16_t next = goto_state(state_stack[stack_size - 1], kRules[rule].left_side);
