@@ -34,9 +34,9 @@
 //    arithmetic, and is given up below 2^-1000, so that no result it bounds
 //    is subnormal. A bound of at least 1e-10 means the largest leading
 //    summand is not negligible: the term list takes it into the lead's cell,
-//    whose merged coefficient is at least as large, so pass 2 keeps it. Every
-//    other cell holds the exponents of some summand, of total degree at most
-//    D = the lead's. So max_degree is D, and the writer refuses it if D > 34.
+//    whose merged coefficient is at least as large, so the final pruning of
+//    the merged list keeps it. Every other cell holds the exponents of some
+//    summand, of total degree at most D = the lead's. So max_degree is D, and the writer refuses it if D > 34.
 // 4. Nothing written first. Every exponent formed (sums, products, the powers
 //    a^i of a series) is at most the node's highest exponent, which must stay
 //    at or below 32767. S bounds the sum of |coef| over the summands, so every

@@ -178,34 +178,30 @@ Node* note_product(Node* product) {
   return product;
 }
 
-// The notes record tokens and reductions, which folding leaves as they are.
-bool folds_monomials() { return parser_folds_monomials; }
-
 bool is_unit_term(const Node* node) { return node->kind == TERM && node->coef == 1.0; }
 
-bool fits_exponent(int exponent) { return exponent <= largest_exponent; }
-
-// The node, a TERM with no operands, becomes coef * x^xexp * y^yexp * z^zexp.
-Node* become_term(Node* node, double coef, int xexp, int yexp, int zexp) {
-  // Callers have checked every exponent against largest_exponent.
+// The node, a TERM with no operands, becomes coef * x^xexp * y^yexp * z^zexp
+// when every exponent fits; otherwise it stays as it is and the answer is
+// false, so that the expansion meets the product and writes its message.
+bool become_term_if_fits(Node* node, double coef, int xexp, int yexp, int zexp) {
+  if (xexp > largest_exponent || yexp > largest_exponent || zexp > largest_exponent) return false;
   *node = Node{TERM, coef, static_cast<std::int16_t>(xexp), static_cast<std::int16_t>(yexp),
                static_cast<std::int16_t>(zexp), nullptr, nullptr};
-  return node;
+  return true;
 }
 
 // a*m * b*n  ->  (a*b)*m*n, as the expansion would multiply it. With a or b
 // exactly 1 the product is exact and raises nothing, and the exponents are
 // checked first, so no message or fault moves from the expansion into the
-// parse. The left factor's node becomes the product, so a folded product
+// parse. The notes record tokens and reductions, which folding leaves as
+// they are. The left factor's node becomes the product, so a folded product
 // allocates nothing; null where the product cannot be folded.
 Node* fold_product(Node* left, Node* right) {
-  if (!folds_monomials() || left->kind != TERM || right->kind != TERM) return nullptr;
+  if (!parser_folds_monomials || left->kind != TERM || right->kind != TERM) return nullptr;
   if (!is_unit_term(left) && !is_unit_term(right)) return nullptr;
-  int xexp = left->xexp + right->xexp;
-  int yexp = left->yexp + right->yexp;
-  int zexp = left->zexp + right->zexp;
-  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return nullptr;
-  become_term(left, left->coef * right->coef, xexp, yexp, zexp);
+  if (!become_term_if_fits(left, left->coef * right->coef, left->xexp + right->xexp, left->yexp + right->yexp,
+                           left->zexp + right->zexp))
+    return nullptr;
   free_node(right);
   return left;
 }
@@ -224,14 +220,11 @@ Node* make_product(Node* left, Node* right) {
 // it; the base's node becomes the power, so a folded power allocates
 // nothing. Null where the power cannot be folded.
 Node* fold_power(Node* base, Node* exponent_value) {
-  if (!folds_monomials() || !is_unit_term(base)) return nullptr;
+  if (!parser_folds_monomials || !is_unit_term(base)) return nullptr;
   check_power_exponent(exponent_value->coef);
   int exponent = static_cast<int>(exponent_value->coef);
-  int xexp = base->xexp * exponent;
-  int yexp = base->yexp * exponent;
-  int zexp = base->zexp * exponent;
-  if (!fits_exponent(xexp) || !fits_exponent(yexp) || !fits_exponent(zexp)) return nullptr;
-  become_term(base, 1.0, xexp, yexp, zexp);
+  if (!become_term_if_fits(base, 1.0, base->xexp * exponent, base->yexp * exponent, base->zexp * exponent))
+    return nullptr;
   free_node(exponent_value);
   return base;
 }
