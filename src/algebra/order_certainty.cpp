@@ -36,7 +36,8 @@
 //    summand is not negligible: the term list takes it into the lead's cell,
 //    whose merged coefficient is at least as large, so the final pruning of
 //    the merged list keeps it. Every other cell holds the exponents of some
-//    summand, of total degree at most D = the lead's. So max_degree is D, and the writer refuses it if D > 34.
+//    summand, of total degree at most D = the lead's. So max_degree is D,
+//    and the writer refuses it if D > 34.
 // 4. Nothing written first. Every exponent formed (sums, products, the powers
 //    a^i of a series) is at most the node's highest exponent, which must stay
 //    at or below 32767. S bounds the sum of |coef| over the summands, so every
