@@ -19,15 +19,17 @@ printf '(x+y+z+1)^34.' > "$work/larger_than_the_buffer.in"
 printf 'x + * y.' > "$work/syntax_error.in"
 
 failures=0
-# expect NAME INPUT HOW MESSAGE: runs the program on INPUT with standard
-# output on /dev/full (HOW full) or closed (HOW closed).
+# expect NAME INPUT HOW MESSAGE [ARGUMENTS...]: runs the program with the
+# arguments on INPUT with standard output on /dev/full (HOW full) or closed
+# (HOW closed).
 expect() {
   name=$1 input=$2 how=$3 want="$program_name: cannot write standard output: $4"
+  shift 4
   status=0
   if [ "$how" = full ]; then
-    "$program" < "$input" > /dev/full 2> "$work/err" || status=$?
+    "$program" "$@" < "$input" > /dev/full 2> "$work/err" || status=$?
   else
-    "$program" < "$input" >&- 2> "$work/err" || status=$?
+    "$program" "$@" < "$input" >&- 2> "$work/err" || status=$?
   fi
   got=$(cat "$work/err")
   lines=$(wc -l < "$work/err")
@@ -46,4 +48,9 @@ if [ "$only" != primitives ]; then
   expect "syntax error with output closed" "$work/syntax_error.in" closed "Bad file descriptor"
 fi
 expect "buffer filled before the end" "$work/larger_than_the_buffer.in" full "No space left on device"
+# polyprim-check's help and version are output too.
+if [ "$only" = primitives ]; then
+  expect "help on a full disk" /dev/null full "No space left on device" --help
+  expect "version with output closed" /dev/null closed "Bad file descriptor" --version
+fi
 [ "$failures" -eq 0 ]

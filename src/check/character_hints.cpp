@@ -5,8 +5,10 @@
 // skipped without a word.
 #include "check/character_hints.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -112,6 +114,44 @@ bool follows_superscript_digit(const std::string& text, std::size_t at) {
   return false;
 }
 
+// The first token at or after offset; tokens.size() when none.
+std::size_t token_at_or_after(const ReaderNotes& notes, std::size_t offset) {
+  auto it = std::lower_bound(notes.tokens.begin(), notes.tokens.end(), offset,
+                             [](const TokenNote& token, std::size_t at) { return token.offset < at; });
+  return static_cast<std::size_t>(it - notes.tokens.begin());
+}
+
+// The exponent that superscript digits right at offset spell, or -1.
+long superscript_exponent(const std::string& text, std::size_t offset) {
+  long exponent = -1;
+  while (offset < text.size()) {
+    DecodedCharacter character = decode(text, offset, text.size());
+    const CharacterHint* hint = character.length > 0 ? find_hint(character.code_point) : nullptr;
+    if (hint == nullptr || hint->role != DIGIT_POWER || exponent > 100000) break;
+    exponent = (exponent < 0 ? 0 : exponent * 10) + (hint->replacement[0] - '0');
+    offset += character.length;
+  }
+  return exponent;
+}
+
+// −x² and −x^2: a '-' in place of the typeset minus would be unary, and
+// would raise -x to an even power, so the fix is -1* rather than -.
+bool minus_would_negate_even_power(const ReaderNotes& notes, std::size_t at, std::size_t length) {
+  const std::vector<TokenNote>& tokens = notes.tokens;
+  std::size_t base = token_at_or_after(notes, at + length);
+  if (base + 1 > tokens.size()) return false;
+  std::int16_t base_token = tokens[base].token;
+  if (base_token != XVAR && base_token != YVAR && base_token != ZVAR && base_token != NUMBER) return false;
+  if (base > 0) {
+    std::int16_t before = tokens[base - 1].token;
+    if (before != '+' && before != '-' && before != '*' && before != '/' && before != '(') return false;
+  }
+  long exponent = superscript_exponent(notes.input, tokens[base].offset + tokens[base].length);
+  if (exponent < 0 && base + 2 < tokens.size() && tokens[base + 1].token == '^' && tokens[base + 2].token == NUMBER)
+    exponent = std::strtol(notes.input.substr(tokens[base + 2].offset, tokens[base + 2].length).c_str(), nullptr, 10);
+  return exponent >= 0 && exponent % 2 == 0;
+}
+
 Diagnostic named_character(const ReaderNotes& notes, std::size_t at, DecodedCharacter character) {
   std::string shown = "'" + notes.input.substr(at, character.length) + "' (" + code_point_name(character.code_point);
   const CharacterHint* hint = find_hint(character.code_point);
@@ -127,6 +167,13 @@ Diagnostic named_character(const ReaderNotes& notes, std::size_t at, DecodedChar
       advice = "write " + replacement;
       break;
     case OPERATOR:
+      if (replacement == "-" && minus_would_negate_even_power(notes, at, character.length)) {
+        replacement = "-1*";
+        advice = "write -1*, since -x^2 reads as (-x)^2";
+        break;
+      }
+      advice = "write " + replacement;
+      break;
     case CONSTANT: advice = "write " + replacement; break;
     case BLANK: advice = "write a plain blank"; break;
     case INVISIBLE: advice = "delete it"; break;

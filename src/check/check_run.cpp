@@ -187,16 +187,16 @@ void release_tree(const Reading& reading) {
 // fixed text is read again and fixed again, a few rounds at most.
 constexpr int kFixRounds = 4;
 
-// --fix: the diagnostics with no fix-it are shown, and the text with every
-// fix-it applied goes to standard output once it reads without an error and
-// with nothing left to fix.
+// --fix: the text with every fix-it applied goes to standard output once it
+// reads without an error and with nothing left to fix; the warnings that no
+// fix-it answers are shown. Otherwise the errors that have no fix-it are
+// shown, or, where the fixes leave an error of their own, the fixed text's.
 int fix_expression(CheckRun& run, Reading reading) {
   release_tree(reading);
   std::vector<Diagnostic> first = fixable_diagnostics(run, reading);
-  std::vector<Diagnostic> unfixed = without_fixits(first);
-  show(run, source_of(run.notes), unfixed);
+  SourceText original = source_of(run.notes);
   std::vector<Diagnostic> found = first;
-  std::string text = file_text(source_of(run.notes));
+  std::string text = file_text(original);
   for (int round = 0; round < kFixRounds && has_fixits(found); ++round) {
     text = with_fixits_applied(source_of(run.notes), found);
     std::FILE* fixed = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
@@ -211,16 +211,18 @@ int fix_expression(CheckRun& run, Reading reading) {
     release_tree(reading);
     found = fixable_diagnostics(run, reading);
   }
+  std::vector<Diagnostic> unfixed = without_fixits(first);
   if (reading.parsed && !has_fixits(found)) {
+    show(run, original, warnings_of(unfixed));
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }
-  // Each error that has no fix is shown above; only where the fixes leave
-  // one of their own is the fixed text's shown.
-  if (count_errors(unfixed) == 0) {
-    run.file_name += " (fixed)";
-    show(run, source_of(run.notes), errors_of(found));
+  if (count_errors(unfixed) > 0) {
+    show(run, original, unfixed);
+    return 1;
   }
+  run.file_name += " (fixed)";
+  show(run, source_of(run.notes), errors_of(found));
   return 1;
 }
 

@@ -54,11 +54,21 @@ std::vector<Diagnostic> without_fixits(const std::vector<Diagnostic>& diagnostic
   return kept;
 }
 
-std::vector<Diagnostic> errors_of(const std::vector<Diagnostic>& diagnostics) {
+namespace {
+
+std::vector<Diagnostic> of_severity(const std::vector<Diagnostic>& diagnostics, Severity severity) {
   std::vector<Diagnostic> kept;
   for (const Diagnostic& diagnostic : diagnostics)
-    if (diagnostic.severity == ERROR) kept.push_back(diagnostic);
+    if (diagnostic.severity == severity) kept.push_back(diagnostic);
   return kept;
 }
+
+}  // namespace
+
+std::vector<Diagnostic> warnings_of(const std::vector<Diagnostic>& diagnostics) {
+  return of_severity(diagnostics, WARNING);
+}
+
+std::vector<Diagnostic> errors_of(const std::vector<Diagnostic>& diagnostics) { return of_severity(diagnostics, ERROR); }
 
 std::size_t count_errors(const std::vector<Diagnostic>& diagnostics) { return errors_of(diagnostics).size(); }

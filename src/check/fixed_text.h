@@ -17,5 +17,6 @@ std::string with_fixits_applied(const SourceText& source, const std::vector<Diag
 
 bool has_fixits(const std::vector<Diagnostic>& diagnostics);
 std::vector<Diagnostic> without_fixits(const std::vector<Diagnostic>& diagnostics);
+std::vector<Diagnostic> warnings_of(const std::vector<Diagnostic>& diagnostics);
 std::vector<Diagnostic> errors_of(const std::vector<Diagnostic>& diagnostics);
 std::size_t count_errors(const std::vector<Diagnostic>& diagnostics);

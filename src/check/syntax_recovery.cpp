@@ -8,8 +8,12 @@
 // It recovers as the hints advise where the slip is plain: two operands in a
 // row read as a product, '**' as '^', '=' as an operator; after any other
 // error it skips to the next '+' or '-' outside brackets. Its first error
-// must be the parser's; if it is not, nothing is added.
+// must be the parser's; if it is not, no error is added. The quotients of
+// two numbers after the parser's error are noted as the parser notes them.
 #include "check/syntax_recovery.h"
+
+#include <cstdlib>
+#include <string>
 
 #include "reader/lexer.h"
 
@@ -122,6 +126,45 @@ std::size_t recover(const ReaderNotes& notes, std::size_t index, Walk& walk) {
   return skip_to_next_summand(notes, index, walk);
 }
 
+bool is_plain_number(const ReaderNotes& notes, std::size_t index) {
+  const TokenNote& token = notes.tokens[index];
+  if (token.token != NUMBER) return false;
+  std::string text = notes.input.substr(token.offset, token.length);
+  return text.find_first_not_of("0123456789.") == std::string::npos && text.find('.') == text.rfind('.') &&
+         text.find_first_of("0123456789") != std::string::npos;
+}
+
+bool ends_operand(std::int16_t token) {
+  return token == NUMBER || token == XVAR || token == YVAR || token == ZVAR || token == ')';
+}
+
+// Where a number divided by a number is a quotient of its own, as the parser
+// would reduce it: it starts the expression or follows '(', '+' or a '-'
+// between operands, and no '^' binds the divisor.
+bool is_quotient_of_numbers(const ReaderNotes& notes, std::size_t index) {
+  const std::vector<TokenNote>& tokens = notes.tokens;
+  if (index + 3 >= tokens.size() || tokens[index + 1].token != '/' || tokens[index + 3].token == '^') return false;
+  if (!is_plain_number(notes, index) || !is_plain_number(notes, index + 2)) return false;
+  if (index == 0) return true;
+  std::int16_t before = tokens[index - 1].token;
+  return before == '(' || before == '+' || (before == '-' && index >= 2 && ends_operand(tokens[index - 2].token));
+}
+
+double number_value(const ReaderNotes& notes, std::size_t index) {
+  const TokenNote& token = notes.tokens[index];
+  return std::strtod(notes.input.substr(token.offset, token.length).c_str(), nullptr);
+}
+
+// The parser reduced the quotients before its error; those after it are
+// noted here, for their fix-its.
+void note_quotients_after(ReaderNotes& notes, std::size_t first) {
+  for (std::size_t index = first + 1; index < notes.tokens.size(); ++index) {
+    if (!is_quotient_of_numbers(notes, index)) continue;
+    notes.events.push_back(ReaderEvent{QUOTIENT, index + 1, index + 2, index, 0, 0, true,
+                                       number_value(notes, index + 2), true, number_value(notes, index)});
+  }
+}
+
 std::size_t parser_error_token(const ReaderNotes& notes) {
   for (const ReaderEvent& event : notes.events)
     if (event.kind == PARSE_SYNTAX_ERROR) return event.token;
@@ -134,6 +177,7 @@ bool recover_after_syntax_error(ReaderNotes& notes) {
   std::size_t first = parser_error_token(notes);
   if (first == notes.tokens.size()) return false;  // a stack overflow: nothing to go on from
   read_to_end_of_expression(notes);
+  note_quotients_after(notes, first);
   int errors = 0;
   Walk walk;
   std::size_t index = 0;

@@ -90,7 +90,7 @@ class JsonMatchesText(unittest.TestCase):
         self.assertEqual(text_diagnostics(text.stderr.decode("utf-8", "replace")), flattened(objects))
         input_file = arguments[-1] if arguments and not arguments[-1].startswith("-") else None
         input_path = os.path.join(directory, input_file) if input_file else None
-        source = open(input_path, "rb").read() if input_path and os.path.exists(input_path) else data
+        source = open(input_path, "rb").read() if input_path and os.path.isfile(input_path) else data
         for d in objects:
             if d["offset"] is not None and b"\r" not in source:
                 self.assertEqual((d["line"], d["column"]), line_and_column(source, d["offset"]))
