@@ -12,7 +12,9 @@
 // unless it ran out of its records, must give the same bytes and status.
 // Then polyprim-check reads the same bytes: every position it reports must
 // lie within the input, and its standard output must be the program's less
-// the message lines.
+// the message lines. Its reading recovers after a syntax error, so the
+// positions of every error are checked; and where --fix succeeds, its text
+// must fix to itself and read without a syntax error.
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
@@ -319,6 +321,66 @@ void check_reading(const std::uint8_t* data, std::size_t size, const Outcome& pl
   if (outcome.output != without_message_lines(plain.output)) report("polyprim-check wrote other output", outcome);
 }
 
+// One run of polyprim-check --fix (or of its plain reading, for the
+// diagnostics of a fixed text): status, standard output and standard error.
+struct CheckOutcome {
+  int status;
+  std::string output;
+  std::string shown;
+};
+
+CheckOutcome run_check(const std::uint8_t* data, std::size_t size, bool fix) {
+  Capture capture;
+  open_capture(capture, data, size);
+  char* shown = nullptr;
+  std::size_t shown_size = 0;
+  std::FILE* diagnostics = open_memstream(&shown, &shown_size);
+  if (diagnostics == nullptr) std::abort();
+  CheckOptions options;
+  options.fix = fix;
+  CheckOutcome outcome{-1, std::string(), std::string()};
+  begin_run(0);
+  try {
+    outcome.status = check_expression(capture.input, "<fuzz>", options, diagnostics);
+  } catch (const RunEnded& ended) {
+    outcome.status = ended.status;
+  }
+  end_run();
+  std::fclose(diagnostics);
+  outcome.output = close_capture(capture);
+  outcome.shown.assign(shown, shown_size);
+  std::free(shown);
+  if (outcome.status == 0 && !float_fault_seen() && records_live() != 0) {
+    std::fprintf(stderr, "polyprim_fuzz: polyprim-check%s left records\n", fix ? " --fix" : "");
+    std::abort();
+  }
+  release_all_records();
+  return outcome;
+}
+
+[[noreturn]] void report_fix(const char* what, const CheckOutcome& fixed, const CheckOutcome& again) {
+  std::fprintf(stderr, "polyprim_fuzz: %s\n--- fixed text ---\n%s\n--- read again (status %d) ---\n%s%s\n", what,
+               fixed.output.c_str(), again.status, again.shown.c_str(), again.output.c_str());
+  std::abort();
+}
+
+// --fix: where it succeeds, its text is a fixed point (fixed again it stays
+// the same, with status 0) and reads without a syntax error.
+void check_fix(const std::uint8_t* data, std::size_t size) {
+  CheckOutcome fixed = run_check(data, size, true);
+  if (fixed.status != 0) {
+    if (!fixed.output.empty()) report_fix("a failed --fix wrote text", fixed, fixed);
+    return;
+  }
+  const auto* text = reinterpret_cast<const std::uint8_t*>(fixed.output.data());
+  CheckOutcome again = run_check(text, fixed.output.size(), true);
+  if (again.status != 0 || again.output != fixed.output) report_fix("the fixed text fixes again", fixed, again);
+  CheckOutcome read = run_check(text, fixed.output.size(), false);
+  if (read.shown.find(": error: syntax error") != std::string::npos ||
+      read.shown.find(": error: parser stack overflow") != std::string::npos)
+    report_fix("the fixed text has a syntax error", fixed, read);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -335,6 +397,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int order = proven_order(data, size);
   if (order != 0) check_proven_order(order, plain, tree);
   check_reading(data, size, plain);
+  check_fix(data, size);
   std::uint64_t hash = hash_bytes(data, size);
   const bool on_tree = (hash & 1) != 0;
   const Outcome& chosen = on_tree ? tree : plain;
