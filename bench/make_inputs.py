@@ -78,6 +78,9 @@ def main():
     write("power_4342", "(x+1+1)^4342.\n")
     write("random_sum_200k", random_sum(random.Random(200000), 200000, 6))
     write("sum_1m", "x + y + z + 1 + " * 249999 + "x + y + z + 1.\n")
+    # A million monomials with coefficients: ten tokens a summand, the most
+    # that polyprim-check's notes hold per byte of input.
+    write("random_sum_1m", random_sum(random.Random(1000000), 1000000, 6))
 
 
 if __name__ == "__main__":

@@ -17,9 +17,13 @@ mapfile -t sources < <(grep -v -e '/program_exit\.cpp$' -e '/record_heap\.cpp$' 
                             "$out/library_sources.txt")
 mapfile -t -O "${#sources[@]}" sources < <(find "$root/src/check" -name '*.cpp' ! -name main.cpp ! -name picture.cpp | sort)
 sources+=("$root/src/preview/option_text.cpp")
+# With nlohmann-json the JSON diagnostics are built too, and the target reads
+# a fixed text's diagnostics in that form.
+json_flags=()
+[ -f /usr/include/nlohmann/json.hpp ] && json_flags=(-DPOLYPRIM_JSON_DIAGNOSTICS)
 clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror -DPOLYPRIM_STREAM_LIMIT_BITS=22 \
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror -DPOLYPRIM_STREAM_LIMIT_BITS=22 "${json_flags[@]}" \
         -I"$root/src" -I"$root" \
         "${sources[@]}" "$root"/fuzz/*.cpp ${FUZZ_EXTRA_SOURCES:-} -o "$out/polyprim_fuzz"
 echo "$out/polyprim_fuzz"

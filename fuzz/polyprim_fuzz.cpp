@@ -26,6 +26,7 @@
 
 #include "algebra/order_certainty.h"
 #include "check/check_run.h"
+#include "check/diagnostics_json.h"
 #include "fuzz/fuzz_hooks.h"
 #include "driver/driver.h"
 #include "reader/lexer.h"
@@ -329,7 +330,7 @@ struct CheckOutcome {
   std::string shown;
 };
 
-CheckOutcome run_check(const std::uint8_t* data, std::size_t size, bool fix) {
+CheckOutcome run_check(const std::uint8_t* data, std::size_t size, bool fix, DiagnosticsFormat format = TEXT_FORMAT) {
   Capture capture;
   open_capture(capture, data, size);
   char* shown = nullptr;
@@ -338,6 +339,7 @@ CheckOutcome run_check(const std::uint8_t* data, std::size_t size, bool fix) {
   if (diagnostics == nullptr) std::abort();
   CheckOptions options;
   options.fix = fix;
+  options.format = format;
   CheckOutcome outcome{-1, std::string(), std::string()};
   begin_run(0);
   try {
@@ -375,9 +377,12 @@ void check_fix(const std::uint8_t* data, std::size_t size) {
   const auto* text = reinterpret_cast<const std::uint8_t*>(fixed.output.data());
   CheckOutcome again = run_check(text, fixed.output.size(), true);
   if (again.status != 0 || again.output != fixed.output) report_fix("the fixed text fixes again", fixed, again);
-  CheckOutcome read = run_check(text, fixed.output.size(), false);
-  if (read.shown.find(": error: syntax error") != std::string::npos ||
-      read.shown.find(": error: parser stack overflow") != std::string::npos)
+  // In JSON the input's own text stays inside escaped strings, so it cannot
+  // pass for a severity; the text form shows source lines that might.
+  if (!has_json_diagnostics) return;
+  CheckOutcome read = run_check(text, fixed.output.size(), false, JSON_FORMAT);
+  if (read.shown.find("\"severity\":\"error\",\"message\":\"syntax error") != std::string::npos ||
+      read.shown.find("\"severity\":\"error\",\"message\":\"parser stack overflow") != std::string::npos)
     report_fix("the fixed text has a syntax error", fixed, read);
 }
 

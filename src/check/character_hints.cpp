@@ -116,9 +116,16 @@ bool follows_superscript_digit(const std::string& text, std::size_t at) {
 
 // The first token at or after offset; tokens.size() when none.
 std::size_t token_at_or_after(const ReaderNotes& notes, std::size_t offset) {
-  auto it = std::lower_bound(notes.tokens.begin(), notes.tokens.end(), offset,
-                             [](const TokenNote& token, std::size_t at) { return token.offset < at; });
-  return static_cast<std::size_t>(it - notes.tokens.begin());
+  std::size_t low = 0;
+  std::size_t high = notes.tokens.size();
+  while (low < high) {
+    std::size_t middle = low + (high - low) / 2;
+    if (notes.tokens[middle].offset < offset)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
 }
 
 // The exponent that superscript digits right at offset spell, or -1.
@@ -137,7 +144,7 @@ long superscript_exponent(const std::string& text, std::size_t offset) {
 // −x² and −x^2: a '-' in place of the typeset minus would be unary, and
 // would raise -x to an even power, so the fix is -1* rather than -.
 bool minus_would_negate_even_power(const ReaderNotes& notes, std::size_t at, std::size_t length) {
-  const std::vector<TokenNote>& tokens = notes.tokens;
+  const TokenLog& tokens = notes.tokens;
   std::size_t base = token_at_or_after(notes, at + length);
   if (base + 1 > tokens.size()) return false;
   std::int16_t base_token = tokens[base].token;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "check/coefficient_hints.h"
@@ -35,6 +36,11 @@ struct CheckRun {
   ReaderNotes notes;
   bool reading;
   int warnings;
+  // Once the expression is read, its text and the place of its highest
+  // power; the notes are then released, so that the expansion does not
+  // carry them.
+  const SourceText* source = nullptr;
+  PowerPlace highest_power;
 };
 
 // The run in progress, for the fatal hook; null outside check_expression.
@@ -103,10 +109,14 @@ void show_fatal(const char* message) {
     read_rest_of_line();
     if (!run.notes.tokens.empty()) offset = run.notes.tokens.back().offset;
   }
-  SourceText source = source_of(run.notes);
-  if (run.reading) show(run, source, input_diagnostics(run.notes));
-  show(run, source, stop_catching_errors());
-  show(run, source, {fatal_diagnostic(run.notes, message, offset)});
+  if (run.source != nullptr) {
+    show(run, *run.source, stop_catching_errors());
+    show(run, *run.source, {fatal_diagnostic(message, offset, run.highest_power)});
+  } else {
+    SourceText source = source_of(run.notes);
+    if (run.reading) show(run, source, input_diagnostics(run.notes));
+    show(run, source, {fatal_diagnostic(message, offset, highest_power(run.notes))});
+  }
   std::fflush(run.diagnostics);
 }
 
@@ -230,7 +240,7 @@ int fix_expression(CheckRun& run, Reading reading) {
 
 int check_expression(std::FILE* input, const std::string& file_name, const CheckOptions& options,
                      std::FILE* diagnostics, PrintedPrimitive* printed) {
-  CheckRun run{file_name, diagnostics, options.format, chosen_colour(options), ReaderNotes(), true, 0};
+  CheckRun run{file_name, diagnostics, options.format, chosen_colour(options), ReaderNotes(), true, 0, nullptr, PowerPlace()};
   RunScope scope(run);
   // The same tree as polyprim's: beyond the streaming limit the merging in
   // plain doubles follows the tree's shape, down to the last digits.
@@ -239,18 +249,23 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
   if (!read_expression(run, input, options.fix, reading)) return 1;
   reader_notes = nullptr;
   if (options.fix) return fix_expression(run, reading);
-  SourceText source = source_of(run.notes);
   if (!reading.parsed) {
+    SourceText source = source_of(run.notes);
     // The quotients of numbers are slips with a sure fix, shown with the rest.
     show(run, source, fixable_diagnostics(run, reading));
     return 1;
   }
+  std::vector<Diagnostic> quotients = quotient_diagnostics(run.notes);
+  run.highest_power = highest_power(run.notes);
+  SourceText source = index_lines(std::move(run.notes.input), run.notes.carriage_returns);
+  run.notes = ReaderNotes();
+  run.source = &source;
   show(run, source, reading.diagnostics);
 
   start_catching_errors(run);
   TermCell* list = expand_parsed_expression(every_path);
   show(run, source, stop_catching_errors());
-  if (holds_quotient(list)) show(run, source, quotient_diagnostics(run.notes));
+  if (holds_quotient(list)) show(run, source, quotients);
   show(run, source, value_range_diagnostics(list));
   // Above the order limit the writer refuses the polynomial, digits and all.
   if (max_degree(list) <= max_order) show(run, source, coefficient_diagnostics(list, options.digits));
@@ -262,7 +277,7 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
 
 int report_unreadable_input(const std::string& file_name, const std::string& reason, const CheckOptions& options,
                             std::FILE* diagnostics) {
-  CheckRun run{file_name, diagnostics, options.format, chosen_colour(options), ReaderNotes(), false, 0};
+  CheckRun run{file_name, diagnostics, options.format, chosen_colour(options), ReaderNotes(), false, 0, nullptr, PowerPlace()};
   show(run, index_lines(std::string()), {make_diagnostic(ERROR, no_position, "cannot open the input: " + reason)});
   return 1;
 }

@@ -24,27 +24,26 @@ std::string one_line_message(const char* message) {
   return text;
 }
 
-// The exponent with the largest value after a '^', which made the order;
-// no_position when there is none (a product of many factors).
-std::size_t largest_power(const ReaderNotes& notes) {
-  std::size_t best = no_position;
+}  // namespace
+
+// A product of many factors (x*x*...*x) has no power to point at.
+PowerPlace highest_power(const ReaderNotes& notes) {
+  PowerPlace place;
   double largest = -1.0;
   for (std::size_t i = 1; i < notes.tokens.size(); ++i) {
     if (notes.tokens[i].token != NUMBER || notes.tokens[i - 1].token != '^') continue;
     double value = std::strtod(token_text(notes, i).c_str(), nullptr);
-    if (value > largest) {
-      largest = value;
-      best = i;
-    }
+    if (value <= largest) continue;
+    largest = value;
+    place.offset = notes.tokens[i - 1].offset;
+    place.length = token_end(notes.tokens[i]) - place.offset;
   }
-  return best;
+  return place;
 }
 
-}  // namespace
-
-Diagnostic fatal_diagnostic(const ReaderNotes& notes, const char* message, std::size_t offset) {
+Diagnostic fatal_diagnostic(const char* message, std::size_t offset, PowerPlace highest) {
   Diagnostic diagnostic = make_diagnostic(ERROR, offset, one_line_message(message));
-  if (offset != no_position && offset < notes.input.size()) diagnostic.length = 1;
+  if (offset != no_position) diagnostic.length = 1;
   // "Exponent N is out of range" states the limit itself.
   if (starts_with(diagnostic.message, "Integer coefficients only") ||
       starts_with(diagnostic.message, "Positive coefficients only")) {
@@ -52,11 +51,10 @@ Diagnostic fatal_diagnostic(const ReaderNotes& notes, const char* message, std::
         make_note("an exponent is a whole number from 0 to " + std::to_string(largest_exponent)));
   } else if (starts_with(diagnostic.message, "Polynomial is of order")) {
     DiagnosticNote note = make_note("a primitive holds order " + std::to_string(max_order) + " at most");
-    std::size_t power = largest_power(notes);
-    if (power != no_position) {
+    if (highest.offset != no_position) {
       note.message += "; the highest power is here";
-      note.offset = notes.tokens[power - 1].offset;
-      note.length = token_end(notes.tokens[power]) - note.offset;
+      note.offset = highest.offset;
+      note.length = highest.length;
     }
     diagnostic.notes.push_back(note);
   }

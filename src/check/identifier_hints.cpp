@@ -23,7 +23,7 @@ bool is_e_with_digits(const ReaderNotes& notes, std::size_t index) {
 
 // 1e-3: a number, e, a sign and digits, all adjacent.
 bool is_e_with_sign(const ReaderNotes& notes, std::size_t index) {
-  const std::vector<TokenNote>& tokens = notes.tokens;
+  const TokenLog& tokens = notes.tokens;
   if (index == 0 || index + 2 >= tokens.size() || token_text(notes, index) != "e") return false;
   return tokens[index - 1].token == NUMBER && adjacent(tokens[index - 1], tokens[index]) &&
          is_sign(tokens[index + 1].token) && adjacent(tokens[index], tokens[index + 1]) &&
@@ -49,7 +49,7 @@ Diagnostic with_fixit(Diagnostic diagnostic, std::size_t begin, std::size_t end,
 
 // 1e-3 -> 0.001 and 1e+3 -> 1E3; the number, e, sign and digits replaced.
 Diagnostic power_of_ten_with_sign(const ReaderNotes& notes, std::size_t index) {
-  const std::vector<TokenNote>& tokens = notes.tokens;
+  const TokenLog& tokens = notes.tokens;
   std::string mantissa = token_text(notes, index - 1);
   std::string power = token_text(notes, index + 2);
   std::string instead = tokens[index + 1].token == '+'
@@ -64,7 +64,7 @@ Diagnostic power_of_ten_with_sign(const ReaderNotes& notes, std::size_t index) {
 // NAN where the name is no known function or the argument is not one plain
 // number.
 double function_value(const ReaderNotes& notes, std::size_t index) {
-  const std::vector<TokenNote>& tokens = notes.tokens;
+  const TokenLog& tokens = notes.tokens;
   if (index + 3 >= tokens.size() || tokens[index + 2].token != NUMBER || tokens[index + 3].token != ')')
     return NAN;
   std::string argument = token_text(notes, index + 2);
@@ -83,7 +83,7 @@ double function_value(const ReaderNotes& notes, std::size_t index) {
 }
 
 Diagnostic function_call(const ReaderNotes& notes, std::size_t index) {
-  const std::vector<TokenNote>& tokens = notes.tokens;
+  const TokenLog& tokens = notes.tokens;
   double value = function_value(notes, index);
   if (!std::isfinite(value)) return warning(notes, index, "there are no functions, only +, -, *, / and ^");
   std::string call = token_text(notes, index) + "(" + token_text(notes, index + 2) + ")";

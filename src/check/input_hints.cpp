@@ -34,7 +34,7 @@ std::string mantissa_before_bare_e(const std::string& text) {
 }
 
 void add_exponent_signs(const ReaderNotes& notes, std::vector<Diagnostic>& out) {
-  const std::vector<TokenNote>& tokens = notes.tokens;
+  const TokenLog& tokens = notes.tokens;
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
     const TokenNote& sign = tokens[i + 1];
     if (tokens[i].token != NUMBER || (sign.token != '-' && sign.token != '+')) continue;
@@ -70,7 +70,7 @@ std::string one_line(std::string text) {
 // The fix-it puts -1* in place of the signs: an odd count of them is one
 // minus, and -1*a^n reads as -(a^n) wherever the signs stood.
 Diagnostic negated_base(const ReaderNotes& notes, const ReaderEvent& event) {
-  const std::vector<TokenNote>& tokens = notes.tokens;
+  const TokenLog& tokens = notes.tokens;
   std::size_t base = event.token;
   while (tokens[base].token == '-') ++base;
   std::size_t caret = event.last_token - 1;  // the '^' before the exponent
@@ -111,7 +111,7 @@ Diagnostic quotient(const ReaderNotes& notes, const ReaderEvent& event) {
 // rest of its line is never read. Lines after it hold notes, as the
 // gallery's do.
 void add_text_after_full_stop(const ReaderNotes& notes, std::vector<Diagnostic>& out) {
-  const std::vector<TokenNote>& tokens = notes.tokens;
+  const TokenLog& tokens = notes.tokens;
   if (tokens.empty() || tokens.back().token != '.') return;
   for (const ReaderEvent& event : notes.events)
     if (event.kind == PARSE_SYNTAX_ERROR || event.kind == PARSE_STACK_OVERFLOW) return;

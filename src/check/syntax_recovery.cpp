@@ -89,7 +89,7 @@ void add_error(ReaderNotes& notes, std::size_t index, std::int16_t state) {
 // the token to go on with: that sign's successor, the end of the input, or
 // past the last token when the full stop is met.
 std::size_t skip_to_next_summand(const ReaderNotes& notes, std::size_t index, Walk& walk) {
-  const std::vector<TokenNote>& tokens = notes.tokens;
+  const TokenLog& tokens = notes.tokens;
   for (++index; index < tokens.size(); ++index) {
     std::int16_t token = tokens[index].token;
     if (token == '.') return tokens.size();  // the expression ends: nothing more to say
@@ -142,7 +142,7 @@ bool ends_operand(std::int16_t token) {
 // would reduce it: it starts the expression or follows '(', '+' or a '-'
 // between operands, and no '^' binds the divisor.
 bool is_quotient_of_numbers(const ReaderNotes& notes, std::size_t index) {
-  const std::vector<TokenNote>& tokens = notes.tokens;
+  const TokenLog& tokens = notes.tokens;
   if (index + 3 >= tokens.size() || tokens[index + 1].token != '/' || tokens[index + 3].token == '^') return false;
   if (!is_plain_number(notes, index) || !is_plain_number(notes, index + 2)) return false;
   if (index == 0) return true;

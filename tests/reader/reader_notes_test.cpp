@@ -26,7 +26,8 @@ struct Recording {
 
 std::string describe_tokens(const ReaderNotes& notes) {
   std::string text;
-  for (const TokenNote& token : notes.tokens) {
+  for (std::size_t i = 0; i < notes.tokens.size(); ++i) {
+    const TokenNote token = notes.tokens[i];
     if (!text.empty()) text += ' ';
     text += token.token == 0 ? "END" : notes.input.substr(token.offset, token.length);
     text += "@" + std::to_string(token.offset);
