@@ -99,6 +99,15 @@ std::vector<Diagnostic> stop_catching_errors() {
   return lines;
 }
 
+// Standard error is put back also when a fault unwinds the run, as it does
+// in the fuzz build.
+struct CatchScope {
+  explicit CatchScope(const CheckRun& run) { start_catching_errors(run); }
+  ~CatchScope() { stop_catching_errors(); }
+  CatchScope(const CatchScope&) = delete;
+  CatchScope& operator=(const CatchScope&) = delete;
+};
+
 // A fatal condition met while reading is shown at the last token read (for
 // an invalid exponent, the exponent), after what the notes hold so far;
 // later ones concern the whole polynomial.
@@ -182,7 +191,7 @@ bool read_expression(CheckRun& run, std::FILE* input, bool whole_input, Reading&
 // quotients of numbers.
 std::vector<Diagnostic> fixable_diagnostics(const CheckRun& run, const Reading& reading) {
   std::vector<Diagnostic> all = reading.diagnostics;
-  for (const Diagnostic& quotient : quotient_diagnostics(run.notes))
+  for (const Diagnostic& quotient : quotient_diagnostics(run.notes, every_quotient))
     if (!quotient.fixits.empty()) all.push_back(quotient);
   sort_by_position(all);
   return all;
@@ -192,6 +201,17 @@ void release_tree(const Reading& reading) {
   if (reading.parsed) free_tree(expression_root);
   expression_root = nullptr;
 }
+
+// The fixed text as a stream, closed also when a fatal condition unwinds.
+struct FixedInput {
+  std::FILE* stream;
+  explicit FixedInput(std::string& text) : stream(fmemopen(&text[0], text.size(), "r")) {}
+  ~FixedInput() {
+    if (stream != nullptr) std::fclose(stream);
+  }
+  FixedInput(const FixedInput&) = delete;
+  FixedInput& operator=(const FixedInput&) = delete;
+};
 
 // Fixes can uncover a slip (a skipped minus before x^2 becomes -x^2), so the
 // fixed text is read again and fixed again, a few rounds at most.
@@ -209,14 +229,13 @@ int fix_expression(CheckRun& run, Reading reading) {
   std::string text = file_text(original);
   for (int round = 0; round < kFixRounds && has_fixits(found); ++round) {
     text = with_fixits_applied(source_of(run.notes), found);
-    std::FILE* fixed = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (fixed == nullptr) return 1;
+    FixedInput fixed(text);
+    if (fixed.stream == nullptr) return 1;
     run.notes = ReaderNotes();
     reader_notes = &run.notes;
     run.reading = true;
-    bool read = read_expression(run, fixed, true, reading);
+    bool read = read_expression(run, fixed.stream, true, reading);
     reader_notes = nullptr;
-    std::fclose(fixed);
     if (!read) return 1;
     release_tree(reading);
     found = fixable_diagnostics(run, reading);
@@ -262,9 +281,12 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
   run.source = &source;
   show(run, source, reading.diagnostics);
 
-  start_catching_errors(run);
-  TermCell* list = expand_parsed_expression(every_path);
-  show(run, source, stop_catching_errors());
+  TermCell* list = nullptr;
+  {
+    CatchScope catching(run);
+    list = expand_parsed_expression(every_path);
+    show(run, source, stop_catching_errors());
+  }
   if (holds_quotient(list)) show(run, source, quotients);
   show(run, source, value_range_diagnostics(list));
   // Above the order limit the writer refuses the polynomial, digits and all.

@@ -162,6 +162,23 @@ void add_literals_out_of_range(const ReaderNotes& notes, std::vector<Diagnostic>
   }
 }
 
+// The quotients that are no part of another (x/2/3 is one summand left out,
+// warned of once), in order of position. Quotients nest or stand apart, so
+// in order of start, longest first, one inside the last kept starts before
+// that one ends.
+std::vector<const ReaderEvent*> outermost_quotients(const ReaderNotes& notes) {
+  std::vector<const ReaderEvent*> quotients;
+  for (const ReaderEvent& event : notes.events)
+    if (event.kind == QUOTIENT) quotients.push_back(&event);
+  std::sort(quotients.begin(), quotients.end(), [](const ReaderEvent* a, const ReaderEvent* b) {
+    return a->first_token != b->first_token ? a->first_token < b->first_token : a->last_token > b->last_token;
+  });
+  std::vector<const ReaderEvent*> kept;
+  for (const ReaderEvent* quotient : quotients)
+    if (kept.empty() || quotient->first_token > kept.back()->last_token) kept.push_back(quotient);
+  return kept;
+}
+
 }  // namespace
 
 std::vector<Diagnostic> input_diagnostics(const ReaderNotes& notes) {
@@ -197,10 +214,14 @@ void note_error_limit(std::vector<Diagnostic>& diagnostics, int limit) {
     }
 }
 
-std::vector<Diagnostic> quotient_diagnostics(const ReaderNotes& notes) {
+std::vector<Diagnostic> quotient_diagnostics(const ReaderNotes& notes, std::size_t named) {
   std::vector<Diagnostic> out;
-  for (const ReaderEvent& event : notes.events)
-    if (event.kind == QUOTIENT) out.push_back(quotient(notes, event));
+  std::vector<const ReaderEvent*> quotients = outermost_quotients(notes);
+  for (std::size_t i = 0; i < quotients.size() && i < named; ++i) out.push_back(quotient(notes, *quotients[i]));
+  if (quotients.size() > named)
+    out.push_back(make_diagnostic(WARNING, no_position,
+                                  std::to_string(quotients.size() - named) +
+                                      " more summands that hold a quotient are left out"));
   return out;
 }
 

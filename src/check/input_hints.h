@@ -3,6 +3,7 @@
 // the inputs that are read other than a person likely meant.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "check/diagnostics.h"
@@ -19,9 +20,13 @@ void sort_by_position(std::vector<Diagnostic>& diagnostics);
 // The last error of a reading that stopped at the limit says so.
 void note_error_limit(std::vector<Diagnostic>& diagnostics, int limit);
 
-// One warning per quotient. Shown only when the multiplied-out polynomial
-// still holds one: a power 0 removes its base, quotient and all.
-std::vector<Diagnostic> quotient_diagnostics(const ReaderNotes& notes);
+// One warning per summand that holds a quotient (x/2/3 is one). Shown only
+// when the multiplied-out polynomial still holds one: a power 0 removes its
+// base, quotient and all.
+// Beyond named, one count stands for the rest; --fix asks for every one.
+constexpr std::size_t named_quotients = 8;
+constexpr std::size_t every_quotient = SIZE_MAX;
+std::vector<Diagnostic> quotient_diagnostics(const ReaderNotes& notes, std::size_t named = named_quotients);
 
 // The language's own spelling of a value, for a hint to copy: the shortest
 // decimal that reads back as the same double, with no sign after an E
