@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "check/input_hints.h"
+#include "check/language_decimal.h"
 #include "check/token_text.h"
 
 namespace {

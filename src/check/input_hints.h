@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/diagnostics.h"
+#include "check/language_decimal.h"
 #include "reader/reader_notes.h"
 
 // Everything but quotients, ordered by position; a failed parse ends with
@@ -28,7 +29,3 @@ constexpr std::size_t named_quotients = 8;
 constexpr std::size_t every_quotient = SIZE_MAX;
 std::vector<Diagnostic> quotient_diagnostics(const ReaderNotes& notes, std::size_t named = named_quotients);
 
-// The language's own spelling of a value, for a hint to copy: the shortest
-// decimal that reads back as the same double, with no sign after an E
-// (0.001, 2.5, 1E20).
-std::string language_decimal(double value);

@@ -10,7 +10,7 @@
 
 #include "check/character_hints.h"
 #include "check/identifier_hints.h"
-#include "check/input_hints.h"
+#include "check/language_decimal.h"
 #include "check/token_text.h"
 
 namespace {

@@ -1,7 +1,7 @@
-// input_hints_test.cpp: the language's spelling of a value in hints. The
+// language_decimal_test.cpp: the language's spelling of a value in hints. The
 // oracle is strtod: the text must read back as the same double, and must be
 // a literal the scanner takes whole (digits, one point, an E with no sign).
-#include "check/input_hints.h"
+#include "check/language_decimal.h"
 
 #include <gtest/gtest.h>
 
