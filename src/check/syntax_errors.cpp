@@ -51,11 +51,6 @@ std::string left_operand_text(const ReaderNotes& notes, std::size_t index) {
     std::string value = quotient_value(event);
     if (!value.empty()) return value;
   }
-  // x^2z: the power, not its exponent alone, is the left operand.
-  const TokenLog& tokens = notes.tokens;
-  if (tokens[index].token == NUMBER && index >= 2 && tokens[index - 1].token == '^' &&
-      (tokens[index - 2].token == XVAR || tokens[index - 2].token == YVAR || tokens[index - 2].token == ZVAR))
-    return token_text(notes, index - 2) + "^" + token_text(notes, index);
   std::string product = product_of_variables(notes, index);
   return product.empty() ? token_text(notes, index) : product;
 }
