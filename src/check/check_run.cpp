@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "check/coefficient_hints.h"
 #include "check/diagnostics.h"
 #include "check/diagnostics_json.h"
@@ -164,6 +166,15 @@ struct Reading {
   std::vector<Diagnostic> diagnostics;
 };
 
+// The notes keep the whole text: for a file, its room is taken once, which
+// spares the copies and the spare half of a doubling string on a long input.
+void reserve_room_for_file(std::FILE* input, ReaderNotes& notes) {
+  struct stat status;
+  int descriptor = fileno(input);
+  if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    notes.input.reserve(static_cast<std::size_t>(status.st_size));
+}
+
 // Reads one expression from input into run.notes; the parsed tree, if any,
 // is in expression_root. A read error shows its diagnostic and ends the
 // reading with parsed false and nothing else to show.
@@ -265,6 +276,7 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
   // plain doubles follows the tree's shape, down to the last digits.
   parser_folds_monomials = true;
   Reading reading;
+  reserve_room_for_file(input, run.notes);
   if (!read_expression(run, input, options.fix, reading)) return 1;
   reader_notes = nullptr;
   if (options.fix) return fix_expression(run, reading);
@@ -276,7 +288,7 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
   }
   std::vector<Diagnostic> quotients = quotient_diagnostics(run.notes);
   run.highest_power = highest_power(run.notes);
-  SourceText source = index_lines(std::move(run.notes.input), run.notes.carriage_returns);
+  SourceText source = index_lines(std::move(run.notes.input), std::move(run.notes.carriage_returns));
   run.notes = ReaderNotes();
   run.source = &source;
   show(run, source, reading.diagnostics);

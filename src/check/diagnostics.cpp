@@ -92,10 +92,10 @@ DiagnosticNote make_note(std::string message, std::size_t offset, std::size_t le
   return note;
 }
 
-SourceText index_lines(const std::string& text, const std::vector<std::size_t>& carriage_returns) {
-  SourceText source{text, {0}, carriage_returns};
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n') source.line_starts.push_back(i + 1);
+SourceText index_lines(std::string text, std::vector<std::size_t> carriage_returns) {
+  SourceText source{std::move(text), {0}, std::move(carriage_returns)};
+  for (std::size_t i = 0; i < source.text.size(); ++i)
+    if (source.text[i] == '\n') source.line_starts.push_back(i + 1);
   return source;
 }
 

@@ -52,7 +52,8 @@ struct SourceText {
   std::vector<std::size_t> carriage_returns;  // offsets in text just after each
 };
 
-SourceText index_lines(const std::string& text, const std::vector<std::size_t>& carriage_returns = {});
+// Takes the text by value: a caller done with it moves it in.
+SourceText index_lines(std::string text, std::vector<std::size_t> carriage_returns = {});
 
 // Line and column, from 1; the column counts bytes, as the offset does.
 struct SourcePosition {
