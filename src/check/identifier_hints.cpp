@@ -92,11 +92,11 @@ Diagnostic function_call(const ReaderNotes& notes, std::size_t index) {
                     tokens[index].offset, token_end(tokens[index + 3]), decimal);
 }
 
-Diagnostic named_constant(const ReaderNotes& notes, std::size_t index, const char* value) {
+// pi can mean nothing else; a lone e may be Euler's number or a slip (2e,
+// a name cut short), so it gets the hint without the fix-it.
+Diagnostic named_constant(const ReaderNotes& notes, std::size_t index, const char* value, bool certain) {
   Diagnostic diagnostic = warning(notes, index, std::string("write a constant as a decimal number: ") + value);
-  // 2e alone is more likely a slip in a power of ten than Euler's number.
-  if (index > 0 && notes.tokens[index - 1].token == NUMBER && adjacent(notes.tokens[index - 1], notes.tokens[index]))
-    return diagnostic;
+  if (!certain) return diagnostic;
   const TokenNote& token = notes.tokens[index];
   return with_fixit(diagnostic, token.offset, token_end(token), value);
 }
@@ -134,7 +134,7 @@ Diagnostic unknown_identifier(const ReaderNotes& notes, std::size_t index) {
                    "write " + text.substr(0, 1) + "^" + text.substr(1) + " for a power, " + text.substr(0, 1) + "*" +
                        text.substr(1) + " for a product");
   if (is_function_call(notes, index)) return function_call(notes, index);
-  if (text == "pi") return named_constant(notes, index, "3.141592653589793");
-  if (text == "e") return named_constant(notes, index, "2.718281828459045");
+  if (text == "pi") return named_constant(notes, index, "3.141592653589793", true);
+  if (text == "e") return named_constant(notes, index, "2.718281828459045", false);
   return warning(notes, index, "the only variables are x, y and z; write a constant as a decimal number");
 }
