@@ -149,12 +149,12 @@ function showDiagnostics(text, diagnostics) {
       const where = document.createElement("span");
       where.className = "where";
       where.textContent = d.line + ":" + d.column;
-      item.append(where);
+      item.append(where, " ");
     }
     const severity = document.createElement("span");
     severity.className = "severity";
     severity.textContent = d.severity + ":";
-    item.append(severity, d.message);
+    item.append(severity, " ", d.message);
     for (const note of d.notes || []) {
       const line = document.createElement("div");
       line.className = "notes";
