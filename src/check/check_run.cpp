@@ -1,15 +1,23 @@
 // check_run.cpp: the run of polyprim-check. The reader records notes while
-// it parses; fatal messages come through fatal_message_hook, which shows them
-// with the position being read before the library ends the program.
+// it parses; after a syntax error the recovering read goes on to the end of
+// the expression. Fatal messages come through fatal_message_hook, which
+// shows them with the position being read before the library ends the
+// program.
 #include "check/check_run.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "check/coefficient_hints.h"
 #include "check/diagnostics.h"
+#include "check/diagnostics_json.h"
+#include "check/fatal_notes.h"
+#include "check/fixed_text.h"
 #include "check/input_hints.h"
+#include "check/syntax_recovery.h"
 #include "driver/driver.h"
 #include "model/fatal.h"
 #include "output/primitive.h"
@@ -22,6 +30,8 @@ namespace {
 struct CheckRun {
   std::string file_name;
   std::FILE* diagnostics;
+  DiagnosticsFormat format;
+  Colour colour;
   ReaderNotes notes;
   bool reading;
   int warnings;
@@ -30,20 +40,57 @@ struct CheckRun {
 // The run in progress, for the fatal hook; null outside check_expression.
 CheckRun* current_run = nullptr;
 
+std::string shown_form(const CheckRun& run, const SourceText& source, const Diagnostic& diagnostic) {
+  if (run.format == JSON_FORMAT) return json_diagnostic_line(run.file_name, source, diagnostic);
+  return format_diagnostic(run.file_name, source, diagnostic, run.colour);
+}
+
 void show(CheckRun& run, const SourceText& source, const std::vector<Diagnostic>& diagnostics) {
   for (const Diagnostic& diagnostic : diagnostics) {
-    std::fputs(format_diagnostic(run.file_name, source, diagnostic).c_str(), run.diagnostics);
+    std::fputs(shown_form(run, source, diagnostic).c_str(), run.diagnostics);
     if (diagnostic.severity == WARNING) ++run.warnings;
   }
 }
 
-// One line: the order message's two lines are joined, its line ends dropped.
-std::string one_line_message(const char* message) {
-  std::string text = message;
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  for (char& c : text)
-    if (c == '\n') c = ' ';
-  return text;
+SourceText source_of(const ReaderNotes& notes) { return index_lines(notes.input, notes.carriage_returns); }
+
+// In JSON, the one line the expansion writes on standard error itself (pow's
+// overflow) is caught and shown as a warning, so that every line stays JSON.
+// The floating-point fault handler writes to the descriptor and ends the
+// program with status 3; its two lines stay as they are.
+struct CaughtErrors {
+  std::FILE* saved = nullptr;  // null: not catching
+  char* text = nullptr;
+  std::size_t size = 0;
+};
+
+CaughtErrors caught;
+
+void start_catching_errors(const CheckRun& run) {
+  if (run.format != JSON_FORMAT) return;
+  std::FILE* stream = open_memstream(&caught.text, &caught.size);
+  if (stream == nullptr) return;
+  caught.saved = stderr;
+  stderr = stream;
+}
+
+std::vector<Diagnostic> stop_catching_errors() {
+  std::vector<Diagnostic> lines;
+  if (caught.saved == nullptr) return lines;
+  std::fclose(stderr);
+  stderr = caught.saved;
+  caught.saved = nullptr;
+  std::string text(caught.text, caught.size);
+  std::free(caught.text);
+  caught.text = nullptr;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(make_diagnostic(WARNING, no_position, text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return lines;
 }
 
 // A fatal condition met while reading is shown at the last token read (for
@@ -56,9 +103,10 @@ void show_fatal(const char* message) {
     read_rest_of_line();
     if (!run.notes.tokens.empty()) offset = run.notes.tokens.back().offset;
   }
-  SourceText source = index_lines(run.notes.input);
+  SourceText source = source_of(run.notes);
   if (run.reading) show(run, source, input_diagnostics(run.notes));
-  show(run, source, {Diagnostic{ERROR, offset, one_line_message(message)}});
+  show(run, source, stop_catching_errors());
+  show(run, source, {fatal_diagnostic(run.notes, message, offset)});
   std::fflush(run.diagnostics);
 }
 
@@ -86,36 +134,133 @@ bool holds_quotient(const TermCell* list) {
   return false;
 }
 
+Colour chosen_colour(const CheckOptions& options) {
+  return options.format == TEXT_FORMAT && options.colour == COLOUR_ALWAYS ? IN_COLOUR : NO_COLOUR;
+}
+
+// What one reading found: whether it parsed, and the diagnostics about the
+// text (the note on the last error when the recovering read stopped early).
+struct Reading {
+  bool parsed;
+  std::vector<Diagnostic> diagnostics;
+};
+
+// Reads one expression from input into run.notes; the parsed tree, if any,
+// is in expression_root. A read error shows its diagnostic and ends the
+// reading with parsed false and nothing else to show.
+bool read_expression(CheckRun& run, std::FILE* input, bool whole_input, Reading& reading) {
+  lexer_reset(input);
+  errno = 0;
+  reading.parsed = yyparse() == 0;
+  bool stopped_early = !reading.parsed && recover_after_syntax_error(run.notes);
+  if (std::ferror(input)) {
+    std::string reason = std::strerror(errno);
+    show(run, index_lines(std::string()), {make_diagnostic(ERROR, no_position, "cannot read the input: " + reason)});
+    return false;
+  }
+  if (whole_input)
+    read_rest_of_input();
+  else
+    read_rest_of_line();
+  run.reading = false;
+  reading.diagnostics = input_diagnostics(run.notes);
+  if (stopped_early) note_error_limit(reading.diagnostics, max_syntax_errors);
+  return true;
+}
+
+// Everything --fix may apply: the diagnostics about the text, and the
+// quotients of numbers.
+std::vector<Diagnostic> fixable_diagnostics(const CheckRun& run, const Reading& reading) {
+  std::vector<Diagnostic> all = reading.diagnostics;
+  for (const Diagnostic& quotient : quotient_diagnostics(run.notes))
+    if (!quotient.fixits.empty()) all.push_back(quotient);
+  sort_by_position(all);
+  return all;
+}
+
+void release_tree(const Reading& reading) {
+  if (reading.parsed) free_tree(expression_root);
+  expression_root = nullptr;
+}
+
+// Fixes can uncover a slip (a skipped minus before x^2 becomes -x^2), so the
+// fixed text is read again and fixed again, a few rounds at most.
+constexpr int kFixRounds = 4;
+
+// --fix: the diagnostics with no fix-it are shown, and the text with every
+// fix-it applied goes to standard output once it reads without an error and
+// with nothing left to fix.
+int fix_expression(CheckRun& run, Reading reading) {
+  release_tree(reading);
+  std::vector<Diagnostic> first = fixable_diagnostics(run, reading);
+  std::vector<Diagnostic> unfixed = without_fixits(first);
+  show(run, source_of(run.notes), unfixed);
+  std::vector<Diagnostic> found = first;
+  std::string text = file_text(source_of(run.notes));
+  for (int round = 0; round < kFixRounds && has_fixits(found); ++round) {
+    text = with_fixits_applied(source_of(run.notes), found);
+    std::FILE* fixed = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (fixed == nullptr) return 1;
+    run.notes = ReaderNotes();
+    reader_notes = &run.notes;
+    run.reading = true;
+    bool read = read_expression(run, fixed, true, reading);
+    reader_notes = nullptr;
+    std::fclose(fixed);
+    if (!read) return 1;
+    release_tree(reading);
+    found = fixable_diagnostics(run, reading);
+  }
+  if (reading.parsed && !has_fixits(found)) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  // Each error that has no fix is shown above; only where the fixes leave
+  // one of their own is the fixed text's shown.
+  if (count_errors(unfixed) == 0) {
+    run.file_name += " (fixed)";
+    show(run, source_of(run.notes), errors_of(found));
+  }
+  return 1;
+}
+
 }  // namespace
 
 int check_expression(std::FILE* input, const std::string& file_name, const CheckOptions& options,
                      std::FILE* diagnostics, PrintedPrimitive* printed) {
-  CheckRun run{file_name, diagnostics, ReaderNotes(), true, 0};
+  CheckRun run{file_name, diagnostics, options.format, chosen_colour(options), ReaderNotes(), true, 0};
   RunScope scope(run);
-  lexer_reset(input);
   // The same tree as polyprim's: beyond the streaming limit the merging in
   // plain doubles follows the tree's shape, down to the last digits.
   parser_folds_monomials = true;
-  errno = 0;
-  bool parsed = yyparse() == 0;
-  if (std::ferror(input)) {
-    std::string reason = std::strerror(errno);
-    show(run, index_lines(std::string()), {Diagnostic{ERROR, no_position, "cannot read the input: " + reason}});
+  Reading reading;
+  if (!read_expression(run, input, options.fix, reading)) return 1;
+  reader_notes = nullptr;
+  if (options.fix) return fix_expression(run, reading);
+  SourceText source = source_of(run.notes);
+  if (!reading.parsed) {
+    // The quotients of numbers are slips with a sure fix, shown with the rest.
+    show(run, source, fixable_diagnostics(run, reading));
     return 1;
   }
-  read_rest_of_line();
-  run.reading = false;
-  reader_notes = nullptr;
-  SourceText source = index_lines(run.notes.input);
-  show(run, source, input_diagnostics(run.notes));
-  if (!parsed) return 1;
+  show(run, source, reading.diagnostics);
 
+  start_catching_errors(run);
   TermCell* list = expand_parsed_expression(every_path);
+  show(run, source, stop_catching_errors());
   if (holds_quotient(list)) show(run, source, quotient_diagnostics(run.notes));
+  show(run, source, value_range_diagnostics(list));
   // Above the order limit the writer refuses the polynomial, digits and all.
   if (max_degree(list) <= max_order) show(run, source, coefficient_diagnostics(list, options.digits));
   write_primitive(list, options.digits);
   if (printed != nullptr) *printed = printed_primitive(list, options.digits);
   free_terms(list);
   return options.strict && run.warnings > 0 ? 1 : 0;
+}
+
+int report_unreadable_input(const std::string& file_name, const std::string& reason, const CheckOptions& options,
+                            std::FILE* diagnostics) {
+  CheckRun run{file_name, diagnostics, options.format, chosen_colour(options), ReaderNotes(), false, 0};
+  show(run, index_lines(std::string()), {make_diagnostic(ERROR, no_position, "cannot open the input: " + reason)});
+  return 1;
 }

@@ -5,6 +5,8 @@
 // nothing and passes.
 #include "check/coefficient_hints.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,7 +77,7 @@ Diagnostic named_warning(const Node* term, int digits, int needed) {
                         ", prints as " + coef_text(term->coef, digits);
   if (needed != NO_DIGITS)
     message += "; --digits " + std::to_string(needed) + " shows " + coef_text(term->coef, needed);
-  return Diagnostic{WARNING, no_position, message};
+  return make_diagnostic(WARNING, no_position, message);
 }
 
 }  // namespace
@@ -96,9 +98,21 @@ std::vector<Diagnostic> coefficient_diagnostics(const TermCell* list, int digits
     }
   }
   if (unnamed > 0)
-    out.push_back(Diagnostic{WARNING, no_position,
+    out.push_back(make_diagnostic(WARNING, no_position,
                              std::to_string(unnamed) + " more coefficients print with fewer than three significant "
                                                        "digits; --digits " + std::to_string(most_needed) +
-                                 " shows them all"});
+                                 " shows them all"));
+  return out;
+}
+
+std::vector<Diagnostic> value_range_diagnostics(const TermCell* list) {
+  std::vector<Diagnostic> out;
+  for (const TermCell* cell = list; cell != nullptr; cell = cell->next) {
+    const Node* term = cell->term;
+    if (!is_term(term) || std::fabs(term->coef) != DBL_MAX) continue;
+    out.push_back(make_diagnostic(WARNING, no_position,
+                             "the coefficient of " + monomial_name(term) +
+                                 " passed the range of a double and is written as the largest double"));
+  }
   return out;
 }

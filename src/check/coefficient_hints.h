@@ -11,3 +11,7 @@
 // shows fewer than three significant digits (0.000000 among them), naming
 // the --digits that would show three; after the first few, one summary.
 std::vector<Diagnostic> coefficient_diagnostics(const TermCell* list, int digits);
+
+// One warning per coefficient that passed the range of a double (a power
+// that overflowed leaves the largest double in its place).
+std::vector<Diagnostic> value_range_diagnostics(const TermCell* list);

@@ -1,9 +1,12 @@
 // diagnostics.cpp: positions as line and column, and the source line with a
 // caret under the column. The caret line copies tabs and skips the trailing
-// bytes of UTF-8 characters, so that it lines up on a terminal.
+// bytes of UTF-8 characters, so that it lines up on a terminal. Colours are
+// those compilers use: the place bold, the severity in its colour, the caret
+// green.
 #include "check/diagnostics.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -18,7 +21,7 @@ std::string shown_line(const std::string& text, std::size_t start) {
   return line;
 }
 
-std::string caret_line(const std::string& text, std::size_t start, std::size_t offset) {
+std::string caret_indent(const std::string& text, std::size_t start, std::size_t offset) {
   std::string caret;
   for (std::size_t i = start; i < offset; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -27,15 +30,70 @@ std::string caret_line(const std::string& text, std::size_t start, std::size_t o
     else if (!is_utf8_continuation(c))
       caret += ' ';
   }
-  return caret + '^';
+  return caret;
 }
 
-const char* severity_name(Severity severity) { return severity == ERROR ? "error" : "warning"; }
+// SGR sequences: bold; bold red, magenta, cyan; bold green; reset.
+const char kBold[] = "\033[1m";
+const char kReset[] = "\033[m";
+const char kCaretColour[] = "\033[1;32m";
+
+const char* severity_colour(Severity severity) {
+  switch (severity) {
+    case ERROR: return "\033[1;31m";
+    case NOTE: return "\033[1;36m";
+    case WARNING: break;
+  }
+  return "\033[1;35m";
+}
+
+std::string painted(const std::string& text, const char* colour_code, Colour colour) {
+  return colour == IN_COLOUR ? colour_code + text + kReset : text;
+}
+
+std::string one_message(const std::string& file_name, const SourceText& source, Severity severity,
+                        const std::string& message, std::size_t offset, Colour colour) {
+  std::string kind = painted(std::string(severity_name(severity)) + ":", severity_colour(severity), colour) + " " +
+                     message + "\n";
+  if (offset == no_position) return painted(file_name + ":", kBold, colour) + " " + kind;
+  offset = std::min(offset, source.text.size());
+  SourcePosition position = position_of(source, offset);
+  std::size_t start = source.line_starts[position.line - 1];
+  std::string place = file_name + ":" + std::to_string(position.line) + ":" + std::to_string(position.column) + ":";
+  return painted(place, kBold, colour) + " " + kind + shown_line(source.text, start) + "\n" +
+         caret_indent(source.text, start, offset) + painted("^", kCaretColour, colour) + "\n";
+}
 
 }  // namespace
 
-SourceText index_lines(const std::string& text) {
-  SourceText source{text, {0}};
+const char* severity_name(Severity severity) {
+  switch (severity) {
+    case ERROR: return "error";
+    case NOTE: return "note";
+    case WARNING: break;
+  }
+  return "warning";
+}
+
+Diagnostic make_diagnostic(Severity severity, std::size_t offset, std::string message, std::size_t length) {
+  Diagnostic diagnostic;
+  diagnostic.severity = severity;
+  diagnostic.offset = offset;
+  diagnostic.message = std::move(message);
+  diagnostic.length = length;
+  return diagnostic;
+}
+
+DiagnosticNote make_note(std::string message, std::size_t offset, std::size_t length) {
+  DiagnosticNote note;
+  note.message = std::move(message);
+  note.offset = offset;
+  note.length = length;
+  return note;
+}
+
+SourceText index_lines(const std::string& text, const std::vector<std::size_t>& carriage_returns) {
+  SourceText source{text, {0}, carriage_returns};
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] == '\n') source.line_starts.push_back(i + 1);
   return source;
@@ -49,12 +107,24 @@ SourcePosition position_of(const SourceText& source, std::size_t offset) {
   return SourcePosition{line, offset - starts[line - 1] + 1};
 }
 
-std::string format_diagnostic(const std::string& file_name, const SourceText& source, const Diagnostic& diagnostic) {
-  std::string kind = std::string(severity_name(diagnostic.severity)) + ": " + diagnostic.message + "\n";
-  if (diagnostic.offset == no_position) return file_name + ": " + kind;
-  std::size_t offset = std::min(diagnostic.offset, source.text.size());
-  SourcePosition position = position_of(source, offset);
-  std::size_t start = source.line_starts[position.line - 1];
-  return file_name + ":" + std::to_string(position.line) + ":" + std::to_string(position.column) + ": " + kind +
-         shown_line(source.text, start) + "\n" + caret_line(source.text, start, offset) + "\n";
+std::size_t file_offset(const SourceText& source, std::size_t offset) {
+  const std::vector<std::size_t>& returns = source.carriage_returns;
+  return offset + static_cast<std::size_t>(std::upper_bound(returns.begin(), returns.end(), offset) - returns.begin());
+}
+
+FileRange file_range(const SourceText& source, std::size_t offset, std::size_t length) {
+  std::size_t start = file_offset(source, offset);
+  if (length == 0) return FileRange{start, 0};
+  // The end maps as the last byte of the range does, plus one: a carriage
+  // return just after the range stays outside it.
+  return FileRange{start, file_offset(source, offset + length - 1) + 1 - start};
+}
+
+std::string format_diagnostic(const std::string& file_name, const SourceText& source, const Diagnostic& diagnostic,
+                              Colour colour) {
+  std::string text =
+      one_message(file_name, source, diagnostic.severity, diagnostic.message, diagnostic.offset, colour);
+  for (const DiagnosticNote& note : diagnostic.notes)
+    text += one_message(file_name, source, NOTE, note.message, note.offset, colour);
+  return text;
 }

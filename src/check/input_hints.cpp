@@ -1,125 +1,27 @@
 // input_hints.cpp: from the reader's notes to messages and hints. The notes
 // say what the parse did; this file only words it, and looks at neighbouring
-// tokens to name the slip (2x, **, =, 1E-3).
+// tokens to name the slip (2x, **, =, 1E-3). Each hint that names a
+// replacement carries it as a fix-it.
 #include "check/input_hints.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "check/character_hints.h"
+#include "check/identifier_hints.h"
+#include "check/syntax_errors.h"
+#include "check/token_text.h"
 #include "model/node.h"
 
 namespace {
 
-// Long tokens (an identifier can be megabytes) are cut when quoted.
 constexpr std::size_t kQuotedLength = 24;
 
-std::string token_text(const ReaderNotes& notes, std::size_t index) {
-  const TokenNote& token = notes.tokens[index];
-  return notes.input.substr(token.offset, token.length);
-}
-
-std::size_t token_end(const TokenNote& token) { return token.offset + token.length; }
-
-std::string quoted(const std::string& text) {
-  if (text.size() <= kQuotedLength) return "'" + text + "'";
-  return "'" + text.substr(0, kQuotedLength) + "...'";
-}
-
-bool is_operand_start(std::int16_t token) {
-  return token == NUMBER || token == XVAR || token == YVAR || token == ZVAR || token == '(';
-}
-
-bool adjacent(const TokenNote& left, const TokenNote& right) { return token_end(left) == right.offset; }
-
-bool all_digits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// ---- unknown identifiers
-
-// 1e5: a number, then at once e and digits, which scan as an identifier.
-bool is_lowercase_power_of_ten(const ReaderNotes& notes, std::size_t index) {
-  std::string text = token_text(notes, index);
-  return text[0] == 'e' && all_digits(text.substr(1)) && index > 0 && notes.tokens[index - 1].token == NUMBER &&
-         adjacent(notes.tokens[index - 1], notes.tokens[index]);
-}
-
-std::string identifier_hint(const ReaderNotes& notes, std::size_t index) {
-  std::string text = token_text(notes, index);
-  if (text.size() == 1 && text[0] >= 'X' && text[0] <= 'Z')
-    return "variables are lowercase: write " + std::string(1, static_cast<char>(text[0] - 'X' + 'x'));
-  if (text.size() > 1 && text.find_first_not_of("xyz") == std::string::npos) {
-    std::string product(1, text[0]);
-    for (std::size_t i = 1; i < text.size(); ++i) product += std::string("*") + text[i];
-    return "write a product with '*': " + product;
-  }
-  if (is_lowercase_power_of_ten(notes, index))
-    return "a power of ten takes an uppercase E: write " + token_text(notes, index - 1) + "E" + text.substr(1);
-  if (text.size() > 1 && text.find_first_of("xyz") == 0 && all_digits(text.substr(1)))
-    return "write " + text.substr(0, 1) + "^" + text.substr(1) + " for a power, " + text.substr(0, 1) + "*" +
-           text.substr(1) + " for a product";
-  if (text == "pi") return "write a constant as a decimal number: 3.141592653589793";
-  if (text == "e") return "write a constant as a decimal number: 2.718281828459045";
-  return "the only variables are x, y and z; write a constant as a decimal number";
-}
-
-Diagnostic unknown_identifier(const ReaderNotes& notes, const ReaderEvent& event) {
-  return Diagnostic{WARNING, notes.tokens[event.token].offset,
-                    "unknown identifier " + quoted(token_text(notes, event.token)) + " counts as 0; " +
-                        identifier_hint(notes, event.token)};
-}
-
-// ---- bytes outside the alphabet
-
-// How to write a character that people paste from formulas. Each entry: its
-// UTF-8 bytes, then the text to write instead.
-struct CharacterHint {
-  const char* character;
-  const char* instead;
-};
-const CharacterHint kCharacterHints[] = {
-    {"\u2070", "^0"}, {"\u00B9", "^1"}, {"\u00B2", "^2"}, {"\u00B3", "^3"}, {"\u2074", "^4"},
-    {"\u2075", "^5"}, {"\u2076", "^6"}, {"\u2077", "^7"}, {"\u2078", "^8"}, {"\u2079", "^9"},
-    {"\u00D7", "*"},  {"\u00B7", "*"},  {"\u22C5", "*"},  {"\u2212", "-"},  {"\u2013", "-"},
-};
-
-// Whether the bytes are whole UTF-8 characters, so a terminal can show them.
-bool is_utf8(const std::string& bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (c >= 0xF5 || length == 0 || i + length > bytes.size()) return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
-}
-
-std::string shown_bytes(const std::string& bytes) {
-  if (is_utf8(bytes)) return "'" + bytes + "'";
-  std::string shown;
-  for (char c : bytes) {
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
-    shown += escape;
-  }
-  return shown;
-}
-
-Diagnostic skipped_bytes(const ReaderNotes& notes, std::size_t offset, std::size_t count) {
-  std::string bytes = notes.input.substr(offset, count);
-  std::string hint = "only ASCII characters are read";
-  for (const CharacterHint& entry : kCharacterHints)
-    if (bytes == entry.character) hint = std::string("write ") + entry.instead;
-  return Diagnostic{WARNING, offset, shown_bytes(bytes) + " is outside the input alphabet and skipped; " + hint};
-}
-
-// ---- a sign after the power of ten: 1E-3 is 1 - 3
+// A sign after the power of ten: 1E-3 is 1 - 3.
 
 // The mantissa of a NUMBER whose text is digits, at most one full stop, then
 // an E and nothing else; empty for any other NUMBER.
@@ -145,13 +47,16 @@ void add_exponent_signs(const ReaderNotes& notes, std::vector<Diagnostic>& out) 
     std::string written = mantissa + "E" + static_cast<char>(sign.token) + power;
     std::string instead = sign.token == '+' ? mantissa + "E" + power
                                             : language_decimal(std::strtod((mantissa + "e-" + power).c_str(), nullptr));
-    out.push_back(Diagnostic{WARNING, tokens[i].offset,
-                             written + " reads as " + read_as + " " + static_cast<char>(sign.token) + " " + power +
-                                 "; write " + instead});
+    Diagnostic warning = make_diagnostic(WARNING, tokens[i].offset,
+                       written + " reads as " + read_as + " " + static_cast<char>(sign.token) + " " + power +
+                           "; write " + instead,
+                       token_end(tokens[i + 2]) - tokens[i].offset);
+    warning.fixits.push_back(FixIt{warning.offset, warning.length, instead});
+    out.push_back(warning);
   }
 }
 
-// ---- -a^n is (-a)^n
+// -a^n is (-a)^n.
 
 // Newlines and tabs become blanks, and a long base is cut, so the hint stays
 // one line.
@@ -162,6 +67,8 @@ std::string one_line(std::string text) {
   return text;
 }
 
+// The fix-it puts -1* in place of the signs: an odd count of them is one
+// minus, and -1*a^n reads as -(a^n) wherever the signs stood.
 Diagnostic negated_base(const ReaderNotes& notes, const ReaderEvent& event) {
   const std::vector<TokenNote>& tokens = notes.tokens;
   std::size_t base = event.token;
@@ -170,105 +77,100 @@ Diagnostic negated_base(const ReaderNotes& notes, const ReaderEvent& event) {
   std::string signs(base - event.token, '-');
   std::string base_text = one_line(notes.input.substr(tokens[base].offset, token_end(tokens[caret - 1]) - tokens[base].offset));
   std::string exponent = token_text(notes, event.last_token);
-  return Diagnostic{WARNING, tokens[event.token].offset,
-                    signs + base_text + "^" + exponent + " reads as (" + signs + base_text + ")^" + exponent +
-                        "; write -1*" + base_text + "^" + exponent};
+  std::size_t start = tokens[event.token].offset;
+  Diagnostic warning = make_diagnostic(WARNING, start,
+                     signs + base_text + "^" + exponent + " reads as (" + signs + base_text + ")^" + exponent +
+                         "; write -1*" + base_text + "^" + exponent,
+                     token_end(tokens[event.last_token]) - start);
+  warning.fixits.push_back(FixIt{start, tokens[base].offset - start, "-1*"});
+  return warning;
 }
 
-// ---- syntax errors
-
-// The parser states that can refuse a token, by what they wait for.
-// ORDER: parser states (reader/parser.cpp).
-constexpr std::int16_t AFTER_OUTER_EXPR = 1;
-constexpr std::int16_t AFTER_BRACKETED_EXPR = 3;
-constexpr std::int16_t AFTER_CARET = 13;
-
-std::string describe_token(const ReaderNotes& notes, std::size_t index) {
-  if (notes.tokens[index].token == 0) return "the end of the input";
-  return quoted(token_text(notes, index));
-}
-
-// A refused end of input is shown just after the last token, where the
-// missing piece belongs.
-std::size_t error_offset(const ReaderNotes& notes, std::size_t index) {
-  if (notes.tokens[index].token != 0) return notes.tokens[index].offset;
-  return index == 0 ? 0 : token_end(notes.tokens[index - 1]);
-}
-
-std::string expected_before(std::int16_t state) {
-  switch (state) {
-    case AFTER_OUTER_EXPR: return "expected an operator or the closing full stop before ";
-    case AFTER_BRACKETED_EXPR: return "expected an operator or ')' before ";
-    case AFTER_CARET: return "expected a whole number after '^', not ";
-    default: return "expected a number, a variable or '(' before ";
-  }
-}
-
-// The common slips, recognised from the refused token and the one before it.
-std::string slip_hint(const ReaderNotes& notes, std::size_t index, std::int16_t state) {
-  const TokenNote& token = notes.tokens[index];
-  bool waits_for_operator = state == AFTER_OUTER_EXPR || state == AFTER_BRACKETED_EXPR;
-  if (token.token == '=') return "; there is no '=': write a - (b) for a = b";
-  if (index == 0) return std::string();
-  const TokenNote& before = notes.tokens[index - 1];
-  if (token.token == '*' && before.token == '*' && adjacent(before, token)) return "; '**' is not a power: write x^2, not x**2";
-  // The warning on e5 already says what 1e5 should be.
-  if (token.token == NUMBER && is_lowercase_power_of_ten(notes, index)) return std::string();
-  if (waits_for_operator && is_operand_start(token.token))
-    return "; there is no implicit multiplication: write " + token_text(notes, index - 1) + "*" +
-           token_text(notes, index);
-  return std::string();
-}
-
-Diagnostic syntax_error(const ReaderNotes& notes, const ReaderEvent& event) {
-  std::size_t index = event.token;
-  if (event.kind == PARSE_STACK_OVERFLOW)
-    return Diagnostic{ERROR, error_offset(notes, index),
-                      "parser stack overflow: the expression nests too deeply here; remove brackets or signs"};
-  if (notes.tokens[index].token == 0 && event.state == AFTER_OUTER_EXPR)
-    return Diagnostic{ERROR, error_offset(notes, index),
-                      "syntax error: missing full stop at the end of the expression; end it with '.'"};
-  return Diagnostic{ERROR, error_offset(notes, index),
-                    "syntax error: " + expected_before(event.state) + describe_token(notes, index) +
-                        slip_hint(notes, index, event.state)};
-}
-
-// ---- quotients
-
+// A quotient of two numbers has a value to write instead (9/4 is 2.25);
+// for any other constant divisor, its reciprocal to multiply by.
 Diagnostic quotient(const ReaderNotes& notes, const ReaderEvent& event) {
-  std::string message = "a summand that holds a quotient is left out of the primitive";
+  const TokenNote& slash = notes.tokens[event.token];
+  Diagnostic warning = make_diagnostic(WARNING, slash.offset, "a summand that holds a quotient is left out of the primitive",
+                     slash.length);
+  std::string value = quotient_value(event);
+  if (!value.empty()) {
+    std::size_t start = notes.tokens[event.first_token].offset;
+    std::size_t end = token_end(notes.tokens[event.last_token]);
+    warning.message += "; write " + value + " for " + one_line(notes.input.substr(start, end - start));
+    warning.fixits.push_back(FixIt{start, end - start, value});
+    return warning;
+  }
   double reciprocal = 1.0 / event.divisor;
   if (event.divisor_is_constant && event.divisor != 0.0 && std::isfinite(reciprocal))
-    message += "; multiply by " + language_decimal(reciprocal) + " instead of dividing by " +
-               language_decimal(event.divisor);
-  return Diagnostic{WARNING, notes.tokens[event.token].offset, message};
+    warning.message += "; multiply by " + language_decimal(reciprocal) + " instead of dividing by " +
+                       language_decimal(event.divisor);
+  return warning;
 }
 
-void add_skipped_runs(const ReaderNotes& notes, std::vector<Diagnostic>& out) {
-  std::size_t run_start = 0;
-  std::size_t run_length = 0;
-  for (const ReaderEvent& event : notes.events) {
-    if (event.kind != SKIPPED_BYTE) continue;
-    if (run_length > 0 && event.offset == run_start + run_length) {
-      ++run_length;
-      continue;
-    }
-    if (run_length > 0) out.push_back(skipped_bytes(notes, run_start, run_length));
-    run_start = event.offset;
-    run_length = 1;
+// x^2 + 2.*y^2 - 1.: the full stop after 2 ends the expression, and the
+// rest of its line is never read. Lines after it hold notes, as the
+// gallery's do.
+void add_text_after_full_stop(const ReaderNotes& notes, std::vector<Diagnostic>& out) {
+  const std::vector<TokenNote>& tokens = notes.tokens;
+  if (tokens.empty() || tokens.back().token != '.') return;
+  for (const ReaderEvent& event : notes.events)
+    if (event.kind == PARSE_SYNTAX_ERROR || event.kind == PARSE_STACK_OVERFLOW) return;
+  const TokenNote& stop = tokens.back();
+  std::size_t line_end = notes.input.find('\n', token_end(stop));
+  std::string rest = notes.input.substr(token_end(stop), line_end == std::string::npos ? std::string::npos
+                                                                                       : line_end - token_end(stop));
+  std::size_t first = rest.find_first_not_of(" \t");
+  if (first == std::string::npos) return;
+  rest = rest.substr(first, rest.find_last_not_of(" \t") + 1 - first);
+  std::string message = "the expression ends at this full stop, and " + quoted(rest) + " after it is not read";
+  std::size_t count = tokens.size();
+  if (count >= 2 && tokens[count - 2].token == NUMBER && adjacent(tokens[count - 2], stop)) {
+    std::string number = token_text(notes, count - 2);
+    message += "; write " + number + " or " + number + ".0 for the number";
   }
-  if (run_length > 0) out.push_back(skipped_bytes(notes, run_start, run_length));
+  out.push_back(make_diagnostic(WARNING, stop.offset, message, 1));
+}
+
+// Whether a literal that starts with a digit passes the largest double, as
+// the scanner reads it: digits[.digits][E digits].
+bool overflows_double(const std::string& text) {
+  std::size_t end = text.find_first_not_of("0123456789.");
+  std::string clean = text.substr(0, end);
+  if (end != std::string::npos && text[end] == 'E') {
+    std::size_t digits_end = text.find_first_not_of("0123456789", end + 1);
+    std::string power = text.substr(end + 1, digits_end == std::string::npos ? std::string::npos : digits_end - end - 1);
+    if (!power.empty()) clean += "e" + power;
+  }
+  errno = 0;
+  double value = std::strtod(clean.c_str(), nullptr);
+  return errno == ERANGE && value > 1.0;
+}
+
+// 1E400 and a constant of 400 digits pass the largest double, which the
+// scanner puts in their place.
+void add_literals_out_of_range(const ReaderNotes& notes, std::vector<Diagnostic>& out) {
+  for (std::size_t i = 0; i < notes.tokens.size(); ++i) {
+    const TokenNote& token = notes.tokens[i];
+    if (token.token != NUMBER || notes.input[token.offset] < '0' || notes.input[token.offset] > '9') continue;
+    std::string text = token_text(notes, i);
+    if (text.size() < 309 && text.find('E') == std::string::npos) continue;  // 10^308 has 309 digits
+    if (overflows_double(text))
+      out.push_back(make_diagnostic(WARNING, token.offset,
+                               "the literal " + quoted(text) +
+                                   " passes the range of a double and reads as 1.7976931348623157E308",
+                               token.length));
+  }
 }
 
 }  // namespace
 
 std::vector<Diagnostic> input_diagnostics(const ReaderNotes& notes) {
   std::vector<Diagnostic> out;
-  add_skipped_runs(notes, out);
+  add_skipped_characters(notes, out);
   add_exponent_signs(notes, out);
   for (const ReaderEvent& event : notes.events) {
     switch (event.kind) {
-      case UNKNOWN_IDENTIFIER: out.push_back(unknown_identifier(notes, event)); break;
+      case UNKNOWN_IDENTIFIER: out.push_back(unknown_identifier(notes, event.token)); break;
       case NEGATED_BASE_OF_POWER: out.push_back(negated_base(notes, event)); break;
       case PARSE_SYNTAX_ERROR:
       case PARSE_STACK_OVERFLOW: out.push_back(syntax_error(notes, event)); break;
@@ -276,10 +178,23 @@ std::vector<Diagnostic> input_diagnostics(const ReaderNotes& notes) {
       case QUOTIENT: break;
     }
   }
-  // The error is the last thing read, so sorting keeps it last.
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; });
+  add_text_after_full_stop(notes, out);
+  add_literals_out_of_range(notes, out);
+  sort_by_position(out);
   return out;
+}
+
+void sort_by_position(std::vector<Diagnostic>& diagnostics) {
+  std::stable_sort(diagnostics.begin(), diagnostics.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; });
+}
+
+void note_error_limit(std::vector<Diagnostic>& diagnostics, int limit) {
+  for (auto it = diagnostics.rbegin(); it != diagnostics.rend(); ++it)
+    if (it->severity == ERROR) {
+      it->notes.push_back(make_note("stopping after " + std::to_string(limit) + " errors"));
+      return;
+    }
 }
 
 std::vector<Diagnostic> quotient_diagnostics(const ReaderNotes& notes) {

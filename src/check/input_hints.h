@@ -12,6 +12,13 @@
 // its error.
 std::vector<Diagnostic> input_diagnostics(const ReaderNotes& notes);
 
+// Ordered by position, the diagnostics without one last; stable, so that at
+// one place a warning stays before the error it explains.
+void sort_by_position(std::vector<Diagnostic>& diagnostics);
+
+// The last error of a reading that stopped at the limit says so.
+void note_error_limit(std::vector<Diagnostic>& diagnostics, int limit);
+
 // One warning per quotient. Shown only when the multiplied-out polynomial
 // still holds one: a power 0 removes its base, quotient and all.
 std::vector<Diagnostic> quotient_diagnostics(const ReaderNotes& notes);

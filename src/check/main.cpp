@@ -3,9 +3,13 @@
 // something other than it seems to, and on request a picture of the surface.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "check/check_run.h"
+#include "check/diagnostics_json.h"
 #include "check/options.h"
 #include "check/printed_primitive.h"
 #include "driver/driver.h"
@@ -41,24 +45,40 @@ int write_requested_picture(const PrintedPrimitive& printed, const CheckOptions&
 int write_requested_picture(const PrintedPrimitive&, const CheckOptions&) { return 0; }
 #endif
 
+void refuse_json_without_library(CheckOptions& options) {
+  if (has_json_diagnostics || options.action != CHECK_INPUT || options.format != JSON_FORMAT) return;
+  options.action = USAGE_ERROR;
+  options.error = "--diagnostics-format=json is not available: this polyprim-check was built without nlohmann-json";
+}
+
+// auto: colour for a person at a terminal who has not asked for none
+// (NO_COLOR set and not empty).
+void decide_colour(CheckOptions& options) {
+  if (options.colour != COLOUR_AUTO) return;
+  const char* no_colour = std::getenv("NO_COLOR");
+  bool refused = no_colour != nullptr && *no_colour != '\0';
+  options.colour = !refused && isatty(STDERR_FILENO) ? COLOUR_ALWAYS : COLOUR_NEVER;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   program_name = "polyprim-check";
   CheckOptions options = parse_options(argc, argv);
   refuse_picture_without_preview(options);
+  refuse_json_without_library(options);
+  decide_colour(options);
+  // Help and version end through end_program too, so that a full disk or a
+  // closed standard output is reported as it is for the primitive.
   switch (options.action) {
-    case SHOW_HELP: write_help(stdout); return 0;
-    case SHOW_VERSION: std::fputs("polyprim-check " POLYPRIM_VERSION "\n", stdout); return 0;
+    case SHOW_HELP: write_help(stdout); end_program(0);
+    case SHOW_VERSION: std::fputs("polyprim-check " POLYPRIM_VERSION "\n", stdout); end_program(0);
     case USAGE_ERROR: write_usage_error(stderr, options); return 2;
     case CHECK_INPUT: break;
   }
   bool from_stdin = options.file.empty() || options.file == "-";
   std::FILE* input = from_stdin ? stdin : std::fopen(options.file.c_str(), "r");
-  if (input == nullptr) {
-    std::fprintf(stderr, "polyprim-check: cannot open '%s': %s\n", options.file.c_str(), std::strerror(errno));
-    return 1;
-  }
+  if (input == nullptr) return report_unreadable_input(options.file, std::strerror(errno), options, stderr);
   buffer_standard_output();
   PrintedPrimitive printed;
   int status = check_expression(input, from_stdin ? "<stdin>" : options.file, options, stderr,

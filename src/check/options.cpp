@@ -4,10 +4,13 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "preview/option_text.h"
 
 namespace {
 
+// The usage line names the options that shape a run; --help lists them all.
 const char kUsage[] = "usage: polyprim-check [--digits N] [--strict] [--png OUT.png [PICTURE OPTIONS]] [FILE]\n";
 
 // For an option that takes a value, as "--name VALUE" or "--name=VALUE":
@@ -52,6 +55,37 @@ void bad_value(CheckOptions* options, const char* name, const std::string& wants
     usage_error(options, std::string(name) + " takes " + wants + ", not '" + value + "'");
 }
 
+bool ends_with(const std::string& text, const char* end) {
+  std::size_t length = std::strlen(end);
+  return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+// An existing device (/dev/null, /dev/full) holds no file to lose.
+bool is_device(const std::string& name) {
+  struct stat status;
+  return stat(name.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+bool is_same_file(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  if (a == b) return true;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// A picture written over the input, or into the primitive's stream, is a
+// file lost: OUT must be a .png file other than FILE.
+void check_picture_file(CheckOptions* options) {
+  if (options->png.empty()) return;
+  if (options->png == "-")
+    usage_error(options, "--png - is refused: standard output holds the primitive");
+  else if (!options->file.empty() && options->file != "-" && is_same_file(options->png, options->file))
+    usage_error(options, "--png '" + options->png + "' is the input file");
+  else if (!ends_with(options->png, ".png") && !is_device(options->png))
+    usage_error(options, "--png needs a file name ending in .png, not '" + options->png + "'");
+}
+
 const std::string kSizeWanted =
     "WIDTHxHEIGHT, each a whole number from 1 to " + std::to_string(max_picture_side);
 const char kViewWanted[] = "AZIMUTH,ELEVATION in degrees, the elevation from -90 to 90";
@@ -81,6 +115,24 @@ CheckOptions parse_options(int argc, char** argv) {
       if (options.action == CHECK_INPUT) options.action = SHOW_VERSION;
     } else if (std::strcmp(argument, "--strict") == 0) {
       options.strict = true;
+    } else if (std::strcmp(argument, "--fix") == 0) {
+      options.fix = true;
+    } else if (option_value("--diagnostics-format", argc, argv, &i, &value)) {
+      if (value != nullptr && std::strcmp(value, "text") == 0)
+        options.format = TEXT_FORMAT;
+      else if (value != nullptr && std::strcmp(value, "json") == 0)
+        options.format = JSON_FORMAT;
+      else
+        bad_value(&options, "--diagnostics-format", "text or json", value);
+    } else if (option_value("--color", argc, argv, &i, &value)) {
+      if (value != nullptr && std::strcmp(value, "auto") == 0)
+        options.colour = COLOUR_AUTO;
+      else if (value != nullptr && std::strcmp(value, "always") == 0)
+        options.colour = COLOUR_ALWAYS;
+      else if (value != nullptr && std::strcmp(value, "never") == 0)
+        options.colour = COLOUR_NEVER;
+      else
+        bad_value(&options, "--color", "auto, always or never", value);
     } else if (option_value("--digits", argc, argv, &i, &value)) {
       if (!parse_digits(value, &options.digits)) bad_value(&options, "--digits", "a number from 0 to 17", value);
     } else if (option_value("--png", argc, argv, &i, &value)) {
@@ -108,6 +160,8 @@ CheckOptions parse_options(int argc, char** argv) {
       usage_error(&options, std::string("unknown option '") + argument + "'");
     }
   }
+  check_picture_file(&options);
+  if (options.fix && !options.png.empty()) usage_error(&options, "--fix writes no primitive, so no picture: drop --png");
   // A picture option alone would be ignored without a word.
   if (picture_option != nullptr && options.png.empty())
     usage_error(&options, std::string(picture_option) + " shapes the picture, and needs --png OUT.png");
@@ -129,6 +183,14 @@ void write_help(std::FILE* stream) {
              "\n"
              "  --digits N   write coefficients with N decimals (0 to 17) instead of 6\n"
              "  --strict     end with status 1 when there is a warning\n"
+             "  --fix        write the expression with every sure fix applied instead\n"
+             "               of the primitive; status 1 if a mistake has no sure fix\n"
+             "  --diagnostics-format=text|json\n"
+             "               messages as text (the default) or as JSON, one object\n"
+             "               a line\n"
+             "  --color=auto|always|never\n"
+             "               colour the messages; auto: when standard error is a\n"
+             "               terminal and NO_COLOR is not set\n"
              "  --png OUT.png\n"
              "               also draw the surface where the written polynomial is\n"
              "               zero, with the coefficients as printed, in OUT.png\n"

@@ -10,11 +10,17 @@
 
 enum CheckAction { CHECK_INPUT, SHOW_HELP, SHOW_VERSION, USAGE_ERROR };
 
+enum DiagnosticsFormat { TEXT_FORMAT, JSON_FORMAT };
+enum ColourChoice { COLOUR_AUTO, COLOUR_ALWAYS, COLOUR_NEVER };
+
 struct CheckOptions {
   CheckAction action = CHECK_INPUT;
   std::string file;  // empty or "-": standard input
   int digits = default_digits;
   bool strict = false;
+  bool fix = false;  // write the corrected expression instead of the primitive
+  DiagnosticsFormat format = TEXT_FORMAT;
+  ColourChoice colour = COLOUR_AUTO;
   std::string png;         // empty: no picture
   PreviewOptions picture;  // the picture's size, view, radius and threads
   std::string error;  // USAGE_ERROR: what is wrong, one line without its end

@@ -40,6 +40,8 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
 unsigned char block[kBlockBytes];
 const unsigned char* block_next = block;
 const unsigned char* block_end = block;
+// How many cleaned bytes earlier blocks held, for the notes' carriage returns.
+std::size_t cleaned_bytes = 0;
 
 // Last in, first out. The rules never leave more than two characters here.
 constexpr int kPushBackCapacity = 200;
@@ -132,10 +134,15 @@ void fill_block() {
   }
   auto* kept = static_cast<unsigned char*>(std::memchr(block, '\r', static_cast<std::size_t>(end - block)));
   if (kept != nullptr) {
-    for (const unsigned char* in = kept; in < end; ++in)
-      if (*in != '\r') *kept++ = *in;
+    for (const unsigned char* in = kept; in < end; ++in) {
+      if (*in != '\r')
+        *kept++ = *in;
+      else if (reader_notes != nullptr)
+        note_carriage_return(cleaned_bytes + static_cast<std::size_t>(kept - block));
+    }
     end = kept;
   }
+  cleaned_bytes += static_cast<std::size_t>(end - block);
   block_next = block;
   block_end = end;
 }
@@ -386,11 +393,18 @@ void read_rest_of_line() {
   }
 }
 
+void read_rest_of_input() {
+  if (reader_notes == nullptr || reader_notes->input_ended) return;
+  for (int c = next_char(); c != 0; c = next_char()) note_input_char(c);
+  note_input_end();
+}
+
 void lexer_reset(std::FILE* input) {
   input_stream = input;
   input_ended = false;
   block_next = block;
   block_end = block;
+  cleaned_bytes = 0;
   pushed_count = 0;
   token_text.clear();
   yytext = token_text.c_str();

@@ -22,6 +22,10 @@ bool last_number_has_value();
 // read after this.
 void read_rest_of_line();
 
+// With reader_notes recording, reads on to the end of the input, for a
+// program that writes the input back; nothing else may read after this.
+void read_rest_of_input();
+
 // Points the scanner at another stream and forgets what it had read ahead
 // (for tests; the program reads standard input).
 void lexer_reset(std::FILE* input);

@@ -69,7 +69,8 @@ constexpr Shift kTighterThanSumShifts[] = {{'*', 9}, {'/', 11}, {'^', 13}, {NO_T
 constexpr Shift kTighterThanProductShifts[] = {{'^', 13}, {NO_TOKEN, 0}};
 constexpr Shift kExponentShifts[] = {{NUMBER, 14}, {NO_TOKEN, 0}};
 
-// One row per state, indexed by state number:
+// One row per state, indexed by state number. ORDER: parser states
+// (reader_notes.h names 0, 1, 3 and 13 for the hints).
 //   shifts      the tokens it shifts; null for a state that reads no token
 //   otherwise   the action on any other token, or at once if it reads none
 //   after_expr, after_constant
@@ -109,6 +110,13 @@ constexpr ParserState kStates[] = {
 };
 constexpr int kStateCount = sizeof kStates / sizeof kStates[0];
 static_assert(kStateCount == 23, "the automaton has 23 states");
+// The states that the notes name, by what they wait for. ORDER: parser states.
+static_assert(kStates[STATE_START].shifts == kOperandShifts, "the start state waits for an operand");
+static_assert(kStates[STATE_AFTER_OUTER_EXPR].shifts == kOuterOperatorShifts,
+              "after an expr outside brackets, an operator or the full stop");
+static_assert(kStates[STATE_AFTER_BRACKETED_EXPR].shifts == kBracketOperatorShifts,
+              "after an expr inside brackets, an operator or ')'");
+static_assert(kStates[STATE_AFTER_CARET].shifts == kExponentShifts, "after '^', the exponent");
 
 // The state and value stacks move together. Every symbol whose rule is not
 // yet reduced holds an entry, so deep nesting is what fills them.

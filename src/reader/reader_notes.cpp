@@ -14,7 +14,7 @@ constexpr int POWER_RULE = 6;
 constexpr int NEGATE_RULE = 7;
 
 ReaderEvent make_event(ReaderEventKind kind, std::size_t token) {
-  return ReaderEvent{kind, token, token, 0, 0, false, 0.0};
+  return ReaderEvent{kind, token, token, token, 0, 0, false, 0.0, false, 0.0};
 }
 
 std::size_t last_token_index() {
@@ -34,10 +34,16 @@ void note_power(const SymbolNote& base, std::size_t exponent_token, double expon
   reader_notes->events.push_back(event);
 }
 
-void note_quotient(std::size_t slash_token, const Node* divisor) {
+// Reduced with the token after the divisor read, so the divisor ends just
+// before the last token.
+void note_quotient(std::size_t dividend_token, std::size_t slash_token, const Node* dividend, const Node* divisor) {
   ReaderEvent event = make_event(QUOTIENT, slash_token);
+  event.first_token = dividend_token;
+  event.last_token = last_token_index() - 1;
   event.divisor_is_constant = is_value_node(divisor);
   if (event.divisor_is_constant) event.divisor = divisor->coef;
+  event.dividend_is_constant = is_value_node(dividend);
+  if (event.dividend_is_constant) event.dividend = dividend->coef;
   reader_notes->events.push_back(event);
 }
 
@@ -64,6 +70,8 @@ void note_unknown_identifier() {
 
 void note_input_end() { reader_notes->input_ended = true; }
 
+void note_carriage_return(std::size_t offset) { reader_notes->carriage_returns.push_back(offset); }
+
 void note_shift(std::size_t position) {
   std::vector<SymbolNote>& symbols = reader_notes->symbols;
   symbols.resize(position);
@@ -77,7 +85,9 @@ void note_reduce(int rule, std::size_t position, const SemanticValue* rhs) {
   left.negations = 0;
   switch (rule) {
     // expr: expr '/' expr
-    case DIVIDE_RULE: note_quotient(symbols[position + 1].first_token, rhs[2].node); break;
+    case DIVIDE_RULE:
+      note_quotient(symbols[position].first_token, symbols[position + 1].first_token, rhs[0].node, rhs[2].node);
+      break;
     // expr: expr '^' constant
     case POWER_RULE: note_power(symbols[position], symbols[position + 2].first_token, rhs[2].node->coef); break;
     // expr: '-' expr
