@@ -93,11 +93,25 @@ class Connection:
         return reply
 
 
+def as_diagnostic(line):
+    """A line of standard error as the studio passes it on: a JSON object as
+    it is; any other line (the floating-point trap's message is written in
+    plain text whatever the format) as an error without a place."""
+    try:
+        value = json.loads(line)
+        if isinstance(value, dict):
+            return value
+    except ValueError:
+        pass
+    return {"file": None, "line": None, "column": None, "offset": None, "length": 0, "severity": "error",
+            "message": line, "notes": [], "fixits": []}
+
+
 def run_checker(checker, text, *arguments):
-    """polyprim-check on text: (status, standard output, its JSON diagnostics)."""
+    """polyprim-check on text: (status, standard output, its diagnostics)."""
     done = subprocess.run([checker, "--diagnostics-format=json", *arguments, "-"], input=text.encode(),
                           capture_output=True, timeout=60)
-    lines = [json.loads(line) for line in done.stderr.decode().splitlines() if line]
+    lines = [as_diagnostic(line) for line in done.stderr.decode().splitlines() if line]
     return done.returncode, done.stdout.decode(), lines
 
 
