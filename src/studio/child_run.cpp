@@ -52,6 +52,10 @@ void limit(int resource, rlim_t soft, rlim_t hard) {
 [[noreturn]] void become_program(const Pipes& pipes, char* const* argv, const ChildLimits& limits) {
   // It must not outlive the server, whatever ends the server.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The server blocks its stop signals in every thread; the program must not.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   dup2(pipes.input[0], 0);
   dup2(pipes.output[1], 1);
   dup2(pipes.errors[1], 2);

@@ -75,3 +75,8 @@ bool is_newest_reading(PageRegistry& registry, const std::string& token, std::ui
   auto page = registry.pages.find(token);
   return page != registry.pages.end() && page->second.generation == generation;
 }
+
+void stop_all_readings(PageRegistry& registry) {
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  for (auto& page : registry.pages) kill_running_child(page.second);
+}

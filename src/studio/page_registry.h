@@ -45,3 +45,6 @@ bool record_child(PageRegistry& registry, const std::string& token, std::uint64_
 void forget_child(PageRegistry& registry, const std::string& token, std::uint64_t generation);
 
 bool is_newest_reading(PageRegistry& registry, const std::string& token, std::uint64_t generation);
+
+// Kills every running reading's process, when the server stops.
+void stop_all_readings(PageRegistry& registry);

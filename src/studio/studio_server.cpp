@@ -6,8 +6,11 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "output/coef_text.h"
 #include "preview/png_file.h"
@@ -228,9 +231,21 @@ void add_routes(httplib::Server& server, Studio& studio) {
   });
 }
 
+// Blocked here, before the server's threads are made, so that they inherit
+// the mask and only the one waiting thread takes these signals.
+sigset_t block_stop_signals() {
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGINT);
+  sigaddset(&stopping, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  return stopping;
+}
+
 }  // namespace
 
 int serve_studio(const StudioOptions& options, const std::string& checker) {
+  sigset_t stopping = block_stop_signals();
   Studio studio;
   studio.options = options;
   studio.checker = checker;
@@ -246,5 +261,19 @@ int serve_studio(const StudioOptions& options, const std::string& checker) {
   }
   std::printf("polyprim-studio: serving http://%s:%d/\n", address, studio.port);
   std::fflush(stdout);
-  return server.listen_after_bind() ? 0 : 1;
+  // Without the readings' processes, every handler ends soon and the server's
+  // threads can be joined.
+  std::thread stopper([&server, &studio, stopping] {
+    int signal_number = 0;
+    sigwait(&stopping, &signal_number);
+    stop_all_readings(studio.registry);
+    server.stop();
+  });
+  bool served = server.listen_after_bind();
+  if (!served) {
+    // The stopper still waits: let a signal of its own end it.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+  }
+  stopper.join();
+  return served ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 
 #include "studio/studio_options.h"
 
-// Serves until the process is ended. checker: the polyprim-check program
-// that reads each text. Returns 1 when the port cannot be had, after saying
-// so on standard error.
+// Serves until SIGINT or SIGTERM, then stops the readings under way and
+// returns 0. checker: the polyprim-check program that reads each text.
+// Returns 1 when the port cannot be had, after saying so on standard error.
 int serve_studio(const StudioOptions& options, const std::string& checker);

@@ -3,7 +3,9 @@
 # read texts and ask for pictures for 10 s, then stop. No request may fail;
 # the latency percentiles are reported; the server's resident memory after
 # the load must be within a few MB of what it was after a warm-up.
-#   load_test.py POLYPRIM_STUDIO
+# With --sanitized the figure is only reported: AddressSanitizer's quarantine
+# holds freed memory, and LeakSanitizer checks the server at its exit.
+#   load_test.py POLYPRIM_STUDIO [--sanitized]
 import random
 import sys
 import threading
@@ -83,12 +85,13 @@ def main():
             1000 * value for value in (percentile(latencies, 0.5), percentile(latencies, 0.9),
                                        percentile(latencies, 0.99), latencies[-1])))
     print("server resident memory: %d kB after the warm-up, %d kB after the load" % (before, after))
-    ok = alive and not failures and len(latencies) > CLIENTS and after - before <= ALLOWED_GROWTH_KB
+    memory_flat = after - before <= ALLOWED_GROWTH_KB or "--sanitized" in sys.argv[2:]
+    ok = alive and not failures and len(latencies) > CLIENTS and memory_flat
     for failure in failures[:5]:
         print("failed:", failure)
     if not alive:
         print("the server ended during the load")
-    if after - before > ALLOWED_GROWTH_KB:
+    if not memory_flat:
         print("the server's memory grew by %d kB" % (after - before))
     return 0 if ok else 1
 

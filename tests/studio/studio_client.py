@@ -12,7 +12,9 @@ HOST = "127.0.0.1"
 
 
 class Studio:
-    """A polyprim-studio process; stop() ends it (also at the end of a with block)."""
+    """A polyprim-studio process; stop() ends it (also at the end of a with
+    block) as an interrupt does, and fails unless it ends with status 0 (in
+    the sanitized build, LeakSanitizer's report at exit makes it fail)."""
 
     def __init__(self, program, *arguments):
         self.process = subprocess.Popen([program, "--port", "0", *arguments], stdout=subprocess.PIPE,
@@ -36,9 +38,12 @@ class Studio:
         return self.process.poll() is None
 
     def stop(self):
-        if self.alive():
-            self.process.terminate()
-            self.process.wait(10)
+        if not self.alive():
+            return
+        self.process.terminate()
+        status = self.process.wait(20)
+        if status != 0:
+            raise AssertionError("polyprim-studio ended with status %d: %s" % (status, self.process.stderr.read()))
 
     def resident_kilobytes(self):
         with open("/proc/%d/status" % self.process.pid) as status:
