@@ -5,7 +5,7 @@
 # turning by dragging and by the views, the wheel, and Save. Screenshots go
 # to SCREENSHOT_DIRECTORY. Exits with 77 (skipped) where Chromium, its driver
 # or Selenium is missing.
-#   browser_test.py POLYPRIM_STUDIO POLYPRIM SCREENSHOT_DIRECTORY
+#   browser_test.py POLYPRIM_STUDIO POLYPRIM POLYPRIM_CHECK SCREENSHOT_DIRECTORY
 import os
 import shutil
 import subprocess
@@ -28,7 +28,7 @@ except ImportError:
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from studio_client import Studio  # noqa: E402
 
-STUDIO = POLYPRIM = SHOTS = None
+STUDIO = POLYPRIM = CHECK = SHOTS = None
 TORUS = "(x^2 + y^2 + z^2 + 3)^2 - 16*(x^2 + y^2)."
 START_TEXT = "x^2 + y^2 + z^2 - 1.\n"
 
@@ -42,6 +42,11 @@ def find_browser():
 
 def polyprim(text):
     return subprocess.run([POLYPRIM], input=text.encode(), capture_output=True, check=True).stdout.decode()
+
+
+def polyprim_check_digits(text, digits):
+    return subprocess.run([CHECK, "--digits", str(digits), "-"], input=text.encode(), capture_output=True,
+                          check=True).stdout.decode()
 
 
 def start_browser(profile):
@@ -63,7 +68,8 @@ class Page(unittest.TestCase):
         cls.file = os.path.join(cls.directory.name, "surface.txt")
         with open(cls.file, "w") as file:
             file.write(START_TEXT)
-        cls.studio = Studio(STUDIO, cls.file)
+        # Limits that let the hostile text be stopped in a few seconds.
+        cls.studio = Studio(STUDIO, "--time-limit", "3", "--memory-limit", "256", cls.file)
         cls.browser = start_browser(os.path.join(cls.directory.name, "profile"))
         cls.browser.get(cls.studio.url)
         cls.wait = WebDriverWait(cls.browser, 20)
@@ -165,7 +171,28 @@ class Page(unittest.TestCase):
         self.assertGreater(float(self.element("radius").text), 3)
         self.shoot("top")
 
-    def test_6_example_then_save(self):
+    def test_6_digits(self):
+        digits = self.element("digits")
+        digits.send_keys(Keys.CONTROL, "a")
+        digits.send_keys("10")
+        self.wait_for_primitive(polyprim_check_digits(TORUS, 10))
+        digits.send_keys(Keys.CONTROL, "a")
+        digits.send_keys("6")
+        self.wait_for_primitive(polyprim(TORUS))
+
+    def test_7_hostile_text_stopped(self):
+        self.type_text("(x+y+z+1)^2000 - (x+y+z+1)^2000.")
+        reading = self.element("reading")
+        self.wait.until(lambda browser: browser.find_element(By.TAG_NAME, "body").get_attribute("data-reading")
+                        == "done" and reading.text != "reading…")
+        messages = reading.text + "\n" + self.element("diagnostics").text
+        # The time limit or, first, the memory limit with polyprim-check's own message.
+        self.assertRegex(messages, r"took more than the limit of 3 s|out of memory within the limit of 256 MB")
+        self.assertEqual("", self.element("primitive").text)
+        self.assertIn("stale", self.element("picture").get_attribute("class"))
+        self.shoot("stopped")
+
+    def test_8_example_then_save(self):
         Select(self.element("examples")).select_by_visible_text("sphere")
         self.wait.until(lambda browser: self.element("text").get_attribute("value") == START_TEXT)
         self.type_text("x^4 + y^4 + z^4 - 1.")
@@ -176,8 +203,8 @@ class Page(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    STUDIO, POLYPRIM, SHOTS = sys.argv[1:4]
-    del sys.argv[1:4]
+    STUDIO, POLYPRIM, CHECK, SHOTS = sys.argv[1:5]
+    del sys.argv[1:5]
     if find_browser() is None or shutil.which("chromedriver") is None:
         print("skipped: chromium or chromedriver is not on PATH")
         sys.exit(77)

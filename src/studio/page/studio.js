@@ -21,6 +21,7 @@ const studio = {
   pictureBusy: false,
   pictureWanted: null,    // the next picture to ask for, the newest only
   pictureCount: 0,
+  limits: { seconds: 10, megabytes: 1024 },  // the server's, from /api/start
   pictureUrl: null,
   drag: null,
   fullSizeTimer: 0,
@@ -43,6 +44,7 @@ function indexOfByte(text, offset) {
 // ---- reading the text
 
 function scheduleReading() {
+  document.body.dataset.reading = "busy";
   clearTimeout(studio.readTimer);
   studio.readTimer = setTimeout(readText, 120);
 }
@@ -82,9 +84,16 @@ function showReading(text, reply) {
     const warnings = diagnostics.filter((d) => d.severity === "warning").length;
     reading.textContent = errors + " error" + (errors === 1 ? "" : "s") + ", " +
         warnings + " warning" + (warnings === 1 ? "" : "s");
+    // polyprim's allocation message, here only ever the memory limit's doing.
+    if (diagnostics.some((d) => /^Failed to allocate/.test(d.message))) {
+      reading.className = "stopped";
+      reading.textContent += ": out of memory within the limit of " + studio.limits.megabytes +
+          " MB for one reading; simplify the input, or start the studio with a larger --memory-limit";
+    }
   }
   const written = reply.state === "done" && reply.status === 0 || /END_/.test(reply.primitive || "");
   $("primitive").classList.remove("stale");
+  $("picture").classList.toggle("stale", !written);
   if (written) {
     studio.primitive = reply.primitive;
     $("primitive").textContent = reply.primitive;
@@ -314,6 +323,7 @@ function expressionOf(text) {
 
 async function start() {
   const begin = await (await fetch("/api/start")).json();
+  studio.limits = begin.limits;
   const select = $("examples");
   for (const example of begin.examples) {
     const option = document.createElement("option");
