@@ -96,6 +96,12 @@ bool text_field(const json& body, httplib::Response& response, std::string& text
 
 httplib::Server::HandlerResponse guard(Studio& studio, const httplib::Request& request,
                                        httplib::Response& response) {
+  // Nothing the studio serves may be framed or cached by another page.
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("X-Content-Type-Options", "nosniff");
+  response.set_header("X-Frame-Options", "DENY");
+  response.set_header("Content-Security-Policy",
+                      "default-src 'self'; img-src 'self' blob:; frame-ancestors 'none'");
   if (!is_own_host(request.get_header_value("Host"), studio.port)) {
     refuse(response, 403, "foreign Host");
     return httplib::Server::HandlerResponse::Handled;
@@ -105,12 +111,6 @@ httplib::Server::HandlerResponse guard(Studio& studio, const httplib::Request& r
     refuse(response, 403, "foreign Origin");
     return httplib::Server::HandlerResponse::Handled;
   }
-  // Nothing the studio serves may be framed or cached by another page.
-  response.set_header("Cache-Control", "no-store");
-  response.set_header("X-Content-Type-Options", "nosniff");
-  response.set_header("X-Frame-Options", "DENY");
-  response.set_header("Content-Security-Policy",
-                      "default-src 'self'; img-src 'self' blob:; frame-ancestors 'none'");
   return httplib::Server::HandlerResponse::Unhandled;
 }
 
