@@ -49,8 +49,11 @@ def polyprim_check_digits(text, digits):
                           check=True).stdout.decode()
 
 
-def start_browser(profile):
+def start_browser(profile, downloads=None):
     options = webdriver.ChromeOptions()
+    if downloads:
+        options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                                  "download.prompt_for_download": False})
     options.binary_location = find_browser()
     for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -70,7 +73,10 @@ class Page(unittest.TestCase):
             file.write(START_TEXT)
         # Limits that let the hostile text be stopped in a few seconds.
         cls.studio = Studio(STUDIO, "--time-limit", "3", "--memory-limit", "256", cls.file)
-        cls.browser = start_browser(os.path.join(cls.directory.name, "profile"))
+        cls.downloads = os.path.join(cls.directory.name, "downloads")
+        cls.browser = start_browser(os.path.join(cls.directory.name, "profile"), cls.downloads)
+        cls.browser.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": cls.studio.origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
         cls.browser.get(cls.studio.url)
         cls.wait = WebDriverWait(cls.browser, 20)
         cls.wait.until(lambda browser: cls.picture_count() >= 1)
@@ -200,6 +206,21 @@ class Page(unittest.TestCase):
         self.wait.until(lambda browser: self.element("save-state").text == "saved")
         with open(self.file) as file:
             self.assertEqual("x^4 + y^4 + z^4 - 1.", file.read())
+
+    def test_9_copy_and_download(self):
+        expected = polyprim(TORUS)
+        self.type_text(TORUS)
+        self.wait_for_primitive(expected)
+        self.element("copy").click()
+        self.wait.until(lambda browser: self.element("copy-state").text == "copied")
+        copied = self.browser.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0], (error) => arguments[0]('error: ' + error))")
+        self.assertEqual(expected, copied)
+        self.element("download").click()
+        path = os.path.join(self.downloads, "surface.inc")
+        self.wait.until(lambda browser: os.path.exists(path) and os.path.getsize(path) == len(expected))
+        with open(path) as file:
+            self.assertEqual(expected, file.read())
 
 
 if __name__ == "__main__":
