@@ -2,9 +2,10 @@
 # browser_test.py: the studio's page in Debian's headless Chromium, driven
 # through chromium-driver by Selenium: typing, the primitive beside
 # polyprim's own bytes, the picture, an underlined diagnostic and its fix-it,
-# turning by dragging and by the views, the wheel, and Save. Screenshots go
-# to SCREENSHOT_DIRECTORY. Exits with 77 (skipped) where Chromium, its driver
-# or Selenium is missing.
+# turning by dragging, the views and the wheel, the digits, a hostile text
+# stopped, an example, Save, Copy and Download. Screenshots go to
+# SCREENSHOT_DIRECTORY. Exits with 77 (skipped) where Chromium, its driver or
+# Selenium is missing.
 #   browser_test.py POLYPRIM_STUDIO POLYPRIM POLYPRIM_CHECK SCREENSHOT_DIRECTORY
 import os
 import shutil
