@@ -42,16 +42,17 @@ struct Studio {
   PageRegistry registry;
 };
 
-void refuse(httplib::Response& response, int status, const std::string& why) {
-  response.status = status;
-  response.set_content(json{{"error", why}}.dump(), "application/json");
-}
-
+// A file name need not be UTF-8: its stray bytes become U+FFFD.
 void reply_json(httplib::Response& response, const json& value) {
   response.set_content(value.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
-// The request's JSON object, or null after refusing it.
+void refuse(httplib::Response& response, int status, const std::string& why) {
+  response.status = status;
+  reply_json(response, {{"error", why}});
+}
+
+// The request's JSON object in body; false after refusing it.
 bool body_object(const httplib::Request& request, httplib::Response& response, json& body) {
   body = json::parse(request.body, nullptr, false);
   if (body.is_object()) return true;
