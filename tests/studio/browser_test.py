@@ -1,0 +1,233 @@
+#!/usr/bin/python3
+# browser_test.py: the studio's page in Debian's headless Chromium, driven
+# through chromium-driver by Selenium: typing, the primitive beside
+# polyprim's own bytes, the picture, an underlined diagnostic and its fix-it,
+# turning by dragging, the views and the wheel, the digits, a hostile text
+# stopped, an example, Save, Copy and Download. Screenshots go to
+# SCREENSHOT_DIRECTORY. Exits with 77 (skipped) where Chromium, its driver or
+# Selenium is missing.
+#   browser_test.py POLYPRIM_STUDIO POLYPRIM POLYPRIM_CHECK SCREENSHOT_DIRECTORY
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import Select, WebDriverWait
+except ImportError:
+    print("skipped: python3-selenium is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from studio_client import Studio  # noqa: E402
+
+STUDIO = POLYPRIM = CHECK = SHOTS = None
+TORUS = "(x^2 + y^2 + z^2 + 3)^2 - 16*(x^2 + y^2)."
+START_TEXT = "x^2 + y^2 + z^2 - 1.\n"
+
+
+def find_browser():
+    for name in ("chromium", "chromium-browser"):
+        if shutil.which(name):
+            return shutil.which(name)
+    return None
+
+
+def polyprim(text):
+    return subprocess.run([POLYPRIM], input=text.encode(), capture_output=True, check=True).stdout.decode()
+
+
+def polyprim_check_digits(text, digits):
+    return subprocess.run([CHECK, "--digits", str(digits), "-"], input=text.encode(), capture_output=True,
+                          check=True).stdout.decode()
+
+
+def start_browser(profile, downloads=None):
+    options = webdriver.ChromeOptions()
+    if downloads:
+        options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                                  "download.prompt_for_download": False})
+    options.binary_location = find_browser()
+    for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--user-data-dir=" + profile, "--window-size=1600,900"):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    return webdriver.Chrome(service=Service(executable_path=shutil.which("chromedriver")), options=options)
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.directory = tempfile.TemporaryDirectory()
+        cls.file = os.path.join(cls.directory.name, "surface.txt")
+        with open(cls.file, "w") as file:
+            file.write(START_TEXT)
+        # Limits that let the hostile text be stopped in a few seconds.
+        cls.studio = Studio(STUDIO, "--time-limit", "3", "--memory-limit", "256", cls.file)
+        cls.downloads = os.path.join(cls.directory.name, "downloads")
+        cls.browser = start_browser(os.path.join(cls.directory.name, "profile"), cls.downloads)
+        cls.browser.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": cls.studio.origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        cls.browser.get(cls.studio.url)
+        cls.wait = WebDriverWait(cls.browser, 20)
+        cls.wait.until(lambda browser: cls.picture_count() >= 1)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.studio.stop()
+        cls.directory.cleanup()
+
+    @classmethod
+    def picture_count(cls):
+        return int(cls.browser.find_element(By.ID, "picture").get_attribute("data-count") or 0)
+
+    def element(self, name):
+        return self.browser.find_element(By.ID, name)
+
+    def shoot(self, name):
+        os.makedirs(SHOTS, exist_ok=True)
+        self.browser.save_screenshot(os.path.join(SHOTS, name + ".png"))
+
+    def type_text(self, text):
+        editor = self.element("text")
+        editor.send_keys(Keys.CONTROL, "a")
+        editor.send_keys(Keys.DELETE)
+        editor.send_keys(text)
+
+    def wait_for_primitive(self, expected):
+        self.wait.until(lambda browser: self.element("primitive").text + "\n" == expected)
+
+    def wait_for_new_picture(self, count, side="512"):
+        picture = self.element("picture")
+        self.wait.until(lambda browser: self.picture_count() > count and picture.get_attribute("data-side") == side)
+        self.assertEqual(int(side), self.browser.execute_script("return arguments[0].naturalWidth", picture))
+
+    def test_1_file_text_at_start(self):
+        self.assertEqual(START_TEXT, self.element("text").get_attribute("value"))
+        self.assertEqual(self.file, self.element("file-name").text)
+        self.wait_for_primitive(polyprim(START_TEXT))
+
+    def test_2_torus_typed(self):
+        count = self.picture_count()
+        self.type_text(TORUS)
+        self.wait_for_primitive(polyprim(TORUS))
+        self.wait_for_new_picture(count)
+        self.shoot("torus")
+
+    def test_3_underline_and_fix(self):
+        self.type_text("2x^2+y^2-1.")
+        mark = self.wait.until(lambda browser: browser.find_elements(By.CSS_SELECTOR, "#backdrop mark"))[0]
+        # Column 2: the mark covers the "x" after the "2".
+        before = self.browser.execute_script("return arguments[0].previousSibling.textContent", mark)
+        self.assertEqual(("2", "x"), (before, mark.get_attribute("textContent")))
+        self.assertEqual("error", mark.get_attribute("class"))
+        # And it is drawn there: one character's width from the text's start.
+        offset, width = self.browser.execute_script(
+            "const m = arguments[0].getBoundingClientRect(), b = arguments[1].getBoundingClientRect();"
+            "return [m.left - b.left - 8, m.width];", mark, self.element("backdrop"))
+        self.assertAlmostEqual(offset, width, delta=1)
+        item = self.element("diagnostics").find_element(By.TAG_NAME, "li")
+        self.assertTrue(item.text.startswith("1:2 error:"), item.text)
+        self.shoot("diagnostic")
+        item.find_element(By.CSS_SELECTOR, "button.fix").click()
+        self.wait.until(lambda browser: self.element("text").get_attribute("value") == "2*x^2+y^2-1.")
+        self.wait_for_primitive(polyprim("2*x^2+y^2-1."))
+        self.wait.until(lambda browser: not browser.find_elements(By.CSS_SELECTOR, "#backdrop mark"))
+
+    def test_4_drag_turns(self):
+        self.type_text(TORUS)
+        self.wait_for_primitive(polyprim(TORUS))
+        picture = self.element("picture")
+        self.wait.until(lambda browser: picture.get_attribute("data-side") == "512")
+        before = picture.get_attribute("src")
+        count = self.picture_count()
+        drag = ActionChains(self.browser).move_to_element(picture).click_and_hold()
+        for _ in range(6):
+            drag.move_by_offset(15, 6)
+        drag.perform()
+        # While the button is held, the smaller picture.
+        self.wait_for_new_picture(count, "256")
+        self.shoot("dragging")
+        count = self.picture_count()
+        ActionChains(self.browser).release().perform()
+        self.wait_for_new_picture(count)
+        self.assertNotEqual(before, picture.get_attribute("src"))
+        self.assertNotEqual("60°, 20°", self.element("angles").text)
+        self.shoot("turned")
+
+    def test_5_views_and_wheel(self):
+        count = self.picture_count()
+        self.browser.find_element(By.CSS_SELECTOR, '#views button[data-elevation="90"]').click()
+        self.wait_for_new_picture(count)
+        self.assertEqual("-90°, 90°", self.element("angles").text)
+        count = self.picture_count()
+        ActionChains(self.browser).scroll_from_origin(ScrollOrigin.from_element(self.element("picture")), 0, 300) \
+            .perform()
+        self.wait_for_new_picture(count)
+        self.assertGreater(float(self.element("radius").text), 3)
+        self.shoot("top")
+
+    def test_6_digits(self):
+        digits = self.element("digits")
+        digits.send_keys(Keys.CONTROL, "a")
+        digits.send_keys("10")
+        self.wait_for_primitive(polyprim_check_digits(TORUS, 10))
+        digits.send_keys(Keys.CONTROL, "a")
+        digits.send_keys("6")
+        self.wait_for_primitive(polyprim(TORUS))
+
+    def test_7_hostile_text_stopped(self):
+        self.type_text("(x+y+z+1)^2000 - (x+y+z+1)^2000.")
+        reading = self.element("reading")
+        self.wait.until(lambda browser: browser.find_element(By.TAG_NAME, "body").get_attribute("data-reading")
+                        == "done" and reading.text != "reading…")
+        messages = reading.text + "\n" + self.element("diagnostics").text
+        # The time limit or, first, the memory limit with polyprim-check's own message.
+        self.assertRegex(messages, r"took more than the limit of 3 s|out of memory within the limit of 256 MB")
+        self.assertEqual("", self.element("primitive").text)
+        self.assertIn("stale", self.element("picture").get_attribute("class"))
+        self.shoot("stopped")
+
+    def test_8_example_then_save(self):
+        Select(self.element("examples")).select_by_visible_text("sphere")
+        self.wait.until(lambda browser: self.element("text").get_attribute("value") == START_TEXT)
+        self.type_text("x^4 + y^4 + z^4 - 1.")
+        self.element("save").click()
+        self.wait.until(lambda browser: self.element("save-state").text == "saved")
+        with open(self.file) as file:
+            self.assertEqual("x^4 + y^4 + z^4 - 1.", file.read())
+
+    def test_9_copy_and_download(self):
+        expected = polyprim(TORUS)
+        self.type_text(TORUS)
+        self.wait_for_primitive(expected)
+        self.element("copy").click()
+        self.wait.until(lambda browser: self.element("copy-state").text == "copied")
+        copied = self.browser.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0], (error) => arguments[0]('error: ' + error))")
+        self.assertEqual(expected, copied)
+        self.element("download").click()
+        path = os.path.join(self.downloads, "surface.inc")
+        self.wait.until(lambda browser: os.path.exists(path) and os.path.getsize(path) == len(expected))
+        with open(path) as file:
+            self.assertEqual(expected, file.read())
+
+
+if __name__ == "__main__":
+    STUDIO, POLYPRIM, CHECK, SHOTS = sys.argv[1:5]
+    del sys.argv[1:5]
+    if find_browser() is None or shutil.which("chromedriver") is None:
+        print("skipped: chromium or chromedriver is not on PATH")
+        sys.exit(77)
+    unittest.main(verbosity=2)
