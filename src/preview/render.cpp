@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "preview/axes.h"
 #include "preview/camera.h"
 #include "preview/ray_polynomial.h"
 #include "preview/trace.h"
@@ -72,18 +73,6 @@ int thread_count(const PreviewOptions& options) {
   return count < options.height ? count : options.height;
 }
 
-// Scaling by a power of 2 is exact and changes neither the surface nor the
-// gradient's direction; it keeps order-34 powers of large coefficients finite.
-std::vector<double> scaled_to_one(const std::vector<double>& coefficients) {
-  double largest = 0;
-  for (double a : coefficients) largest = std::fmax(largest, std::fabs(a));
-  int exponent = 0;
-  if (largest > 0 && std::isfinite(largest)) std::frexp(largest, &exponent);
-  std::vector<double> scaled(coefficients);
-  for (double& a : scaled) a = std::ldexp(a, -exponent);
-  return scaled;
-}
-
 bool is_renderable(const std::vector<double>& coefficients, int order, const PreviewOptions& options) {
   if (order < 0 || order > max_ray_degree) return false;
   std::size_t n = static_cast<std::size_t>(order);
@@ -117,5 +106,6 @@ Image render_surface(const std::vector<double>& coefficients, int order, const P
   }
   render_rows(scene, next_row, image);
   for (std::thread& worker : workers) worker.join();
+  if (options.axes) draw_axes(frame, image);
   return image;
 }

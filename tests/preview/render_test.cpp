@@ -320,3 +320,47 @@ TEST(RenderSurface, SupersamplingAveragesThePixelsOfTheDoubleSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// From +x (view 0,0) y points right and z up, and x at the camera; from
+// above (view 0,90) x points down and y right. Each axis's pixels sit on
+// its side of the triad's centre; without --axes the corner is background.
+TEST(RenderSurface, AxisTriadShowsTheAxesAsTheViewTurnsThem) {
+  struct TriadCase {
+    View view;
+    int x_column, x_row, y_column, y_row, z_column, z_row;  // sign of the offset from the centre
+  };
+  const TriadCase cases[] = {{{0, 0}, 0, 0, 1, 0, 0, -1}, {{0, 90}, 0, 1, 1, 0, 0, 0}};
+  for (const TriadCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.view.azimuth << "," << c.view.elevation);
+    PreviewOptions options = small_view(c.view.azimuth, c.view.elevation, 2);
+    options.width = options.height = 200;
+    EXPECT_EQ(0, surface_pixels(render_text("x^2 + y^2 + z^2 - 10.", options)));
+    options.axes = true;
+    Image image = render_text("x^2 + y^2 + z^2 - 10.", options);
+    const Rgb colours[3] = {{215, 40, 40}, {30, 150, 50}, {40, 80, 220}};
+    const int want[3][2] = {{c.x_column, c.x_row}, {c.y_column, c.y_row}, {c.z_column, c.z_row}};
+    double centre = 0.5 * 0.16 * 200;  // column; the row is 200 - centre
+    for (int axis = 0; axis < 3; ++axis) {
+      double sum_column = 0, sum_row = 0;
+      int count = 0;
+      for (int row = 0; row < 200; ++row)
+        for (int column = 0; column < 200; ++column)
+          if (same(colours[axis], pixel(image, column, row))) {
+            sum_column += column + 0.5 - centre;
+            sum_row += row + 0.5 - (200 - centre);
+            ++count;
+          }
+      SCOPED_TRACE(testing::Message() << "axis " << axis);
+      ASSERT_GT(count, 0);
+      const double offsets[2] = {sum_column / count, sum_row / count};
+      for (int i = 0; i < 2; ++i) {
+        if (want[axis][i] == 0) EXPECT_NEAR(0, offsets[i], 2);
+        else EXPECT_GT(want[axis][i] * offsets[i], 5);  // the line is 13 pixels long
+      }
+    }
+  }
+}
+
+}  // namespace
