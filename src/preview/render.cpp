@@ -25,7 +25,7 @@ struct Scene {
 // height, and the samples' colours summed per pixel.
 struct Workspace {
   RowPolynomial rows[2];
-  RayPolynomial ray;
+  TraceScratch scratch;
   std::vector<Colour> sums;
 };
 
@@ -35,6 +35,7 @@ void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
   double offset = options.supersample ? 0.25 : 0.5;
   double spacing = 0.5;
   std::size_t width = static_cast<std::size_t>(options.width);  // at least 1
+  TraceScene trace = {&scene.polynomial, options.radius, spacing * scene.grid.step};
   work.sums.assign(width, Colour{0, 0, 0});
   for (int sub_row = 0; sub_row < samples; ++sub_row) {
     double v = scene.grid.top - (row + offset + sub_row * spacing) * scene.grid.step;
@@ -43,7 +44,7 @@ void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
       for (int sub_column = 0; sub_column < samples; ++sub_column) {
         double u = scene.grid.left +
                    (static_cast<double>(column) + offset + sub_column * spacing) * scene.grid.step;
-        Colour colour = trace_ray(work.rows[sub_row], u, v, options.radius, work.ray);
+        Colour colour = trace_ray(trace, work.rows[sub_row], u, v, work.scratch);
         Colour& sum = work.sums[column];
         sum.red += colour.red;
         sum.green += colour.green;
