@@ -37,27 +37,33 @@ int sign_in_front(const RayPolynomial& ray, double s, double radius, double& t) 
 }
 
 // The slope ds/du (or ds/dv) from the depths a step h to each side, when at
-// least one side meets the same sheet of the surface: a depth that jumps by
-// more than six steps is another sheet, or the rim.
+// least one side meets the surface within six steps of the ray's depth;
+// beyond lies another sheet, or the rim.
 struct Side {
   bool hit;
   double s;
 };
 
 bool slope_from(Side before, Side after, double s, double h, double& slope) {
-  double limit = 6 * h;
-  before.hit = before.hit && std::fabs(before.s - s) <= limit;
-  after.hit = after.hit && std::fabs(after.s - s) <= limit;
   if (before.hit && after.hit) slope = (after.s - before.s) / (2 * h);
   else if (after.hit) slope = (after.s - s) / h;
   else if (before.hit) slope = (s - before.s) / h;
   return before.hit || after.hit;
 }
 
-Side side_hit(const RowPolynomial& row, double u, double v, double radius, RayPolynomial& ray) {
+// Only the depths near s are searched: far cheaper than the whole chord, and
+// a sheet in front of the ray's does not count.
+Side side_hit(const RowPolynomial& row, double u, double v, double s, double h, double radius,
+              RayPolynomial& ray) {
   Side side = {false, 0};
+  double off_axis = u * u + v * v;
+  if (off_axis >= radius * radius) return side;
+  double half_chord = std::sqrt(radius * radius - off_axis);
+  double low = std::fmax(-half_chord, s - 6 * h), high = std::fmin(half_chord, s + 6 * h);
+  if (low >= high) return side;
+  restrict_to_ray(row, u, ray);
   bool crosses = false;
-  side.hit = first_hit(row, u, v, radius, ray, side.s, crosses);
+  side.hit = first_root(ray, low, high, min_width_for(radius), side.s, crosses);
   return side;
 }
 
@@ -67,13 +73,17 @@ bool normal_from_depths(const TraceScene& scene, const RowPolynomial& row, doubl
                         int front_sign, TraceScratch& scratch, double gradient[3]) {
   // A quarter of the spacing keeps the differences' curvature error small.
   double h = 0.25 * scene.spacing, r = scene.radius, slope_u = 0, slope_v = 0;
-  Side left = side_hit(row, u - h, v, r, scratch.neighbour);
-  Side right = side_hit(row, u + h, v, r, scratch.neighbour);
+  Side left = side_hit(row, u - h, v, s, h, r, scratch.neighbour);
+  Side right = side_hit(row, u + h, v, s, h, r, scratch.neighbour);
   if (!slope_from(left, right, s, h, slope_u)) return false;
-  restrict_to_row(*scene.polynomial, v - h, scratch.neighbour_row);
-  Side below = side_hit(scratch.neighbour_row, u, v - h, r, scratch.neighbour);
-  restrict_to_row(*scene.polynomial, v + h, scratch.neighbour_row);
-  Side above = side_hit(scratch.neighbour_row, u, v + h, r, scratch.neighbour);
+  if (!scratch.has_neighbours || scratch.neighbours_of != v) {
+    restrict_to_row(*scene.polynomial, v - h, scratch.below);
+    restrict_to_row(*scene.polynomial, v + h, scratch.above);
+    scratch.neighbours_of = v;
+    scratch.has_neighbours = true;
+  }
+  Side below = side_hit(scratch.below, u, v - h, s, h, r, scratch.neighbour);
+  Side above = side_hit(scratch.above, u, v + h, s, h, r, scratch.neighbour);
   if (!slope_from(below, above, s, h, slope_v)) return false;
   double sign = front_sign > 0 ? -1 : 1;
   gradient[0] = -sign * slope_u;

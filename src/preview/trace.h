@@ -4,11 +4,14 @@
 #include "preview/ray_polynomial.h"
 #include "preview/shading.h"
 
-// Scratch space for one thread's rays.
+// Scratch space for one thread's rays. The rows a little below and above the
+// ray's are kept for the next ray at the same height.
 struct TraceScratch {
   RayPolynomial ray;
   RayPolynomial neighbour;
-  RowPolynomial neighbour_row;
+  RowPolynomial below, above;
+  double neighbours_of = 0;  // the height whose neighbour rows those are
+  bool has_neighbours = false;
 };
 
 // What every ray of a picture shares: the polynomial, the clipping ball's
