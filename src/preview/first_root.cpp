@@ -18,7 +18,8 @@
 
 namespace {
 
-enum RootCount { NO_ROOT, ONE_ROOT, UNSURE };
+// FLAT: every coefficient within noise of zero, so q is too, all across.
+enum RootCount { NO_ROOT, ONE_ROOT, UNSURE, FLAT };
 
 struct Interval {
   double low;
@@ -71,23 +72,6 @@ void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
 
 int sign_beyond(double value, double noise) { return value > noise ? 1 : value < -noise ? -1 : 0; }
 
-// Descartes' rule on q's coefficients: on the side of 0 that direction gives
-// (1 for s > 0, -1 for s < 0), a root needs a sign change among c_k
-// direction^k, taken where they are clear of noise. Exact zeros are skipped.
-bool has_no_root_beyond_0(const RayPolynomial& ray, int direction) {
-  double noise_scale = 16.0 * (ray.order + 2) * DBL_EPSILON;
-  if (!(std::fabs(ray.coef[0]) > noise_scale * ray.bound[0])) return false;
-  bool positive = ray.coef[0] > 0;
-  double flip = 1;
-  for (int k = 1; k <= ray.degree; ++k) {
-    flip *= direction;
-    double c = flip * ray.coef[k];
-    if (c == 0) continue;
-    if (!(std::fabs(c) > noise_scale * ray.bound[k]) || (c > 0) != positive) return false;
-  }
-  return true;
-}
-
 // An interval with q's Bernstein coefficients on it and a bound on their
 // rounding errors.
 struct Piece {
@@ -125,7 +109,7 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   // the low half's b[r], its last the high half's b[m - r].
   double work[max_ray_degree + 1];
   for (int i = 0; i <= m; ++i) work[i] = piece.b[i];
-  low.b[0] = work[0];
+  low.b[0] = piece.b[0];
   for (int r = 1; r <= m; ++r) {
     for (int i = 0; i + r <= m; ++i) work[i] = 0.5 * (work[i] + work[i + 1]);
     low.b[r] = work[0];
@@ -139,18 +123,19 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
 }
 
 RootCount count_roots(const Piece& piece, int m, bool& within_noise) {
-  int changes = 0, previous = 0;
-  within_noise = false;
+  int changes = 0, previous = 0, flat = 0;
   for (int i = 0; i <= m; ++i) {
     int sign = sign_beyond(piece.b[i], piece.noise);
     if (sign == 0) {
-      within_noise = true;
-      return UNSURE;
+      ++flat;
+      continue;
     }
     if (previous != 0 && sign != previous) ++changes;
     previous = sign;
   }
-  return changes == 0 ? NO_ROOT : changes == 1 ? ONE_ROOT : UNSURE;
+  within_noise = flat > 0;
+  if (flat == m + 1) return FLAT;
+  return flat > 0 ? UNSURE : changes == 0 ? NO_ROOT : changes == 1 ? ONE_ROOT : UNSURE;
 }
 
 // The one root in the interval, where q has sign sign_at_low at the low end:
@@ -208,14 +193,16 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
   // Halving from 2^40 min_width takes 40 levels; one more for the split at 0.
   // Depth-first, each level leaves at most one sibling waiting.
   constexpr int room = 48;
+  // A flat piece this many times min_width across ends the search: a depth
+  // within 2^-16 of the ball's diameter is as good as one within 2^-24.
+  constexpr double flat_width = 256;
   Piece stack[room];
   int top = 0, m = ray.degree;
   // An interval that holds 0 is split there first: every part then grows
-  // away from 0, where the expansion is most accurate. A part where q's
-  // own coefficients show no sign change has no root at all.
+  // away from 0, where the expansion is most accurate, and needs no shift.
   if (low < 0 && high > 0) {
-    if (!has_no_root_beyond_0(ray, 1)) expand_fresh(ray, {0, high}, stack[top++]);
-    if (!has_no_root_beyond_0(ray, -1)) expand_fresh(ray, {low, 0}, stack[top++]);
+    expand_fresh(ray, {0, high}, stack[top++]);
+    expand_fresh(ray, {low, 0}, stack[top++]);
   } else {
     expand_fresh(ray, {low, high}, stack[top++]);
   }
@@ -237,6 +224,15 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
         root = refine(ray, interval, sign_beyond(piece.b[0], piece.noise), min_width);
         crosses = true;
         return true;
+      case FLAT:
+        // Any point is a root to within noise: the first is the one seen,
+        // once it is close enough to where q leaves the noise.
+        if (interval.high - interval.low <= flat_width * min_width) {
+          root = interval.low;
+          crosses = false;
+          return true;
+        }
+        [[fallthrough]];
       case UNSURE:
         // The stack test only guards a caller that broke the width ratio.
         if (interval.high - interval.low <= min_width || top + 1 > room) {
