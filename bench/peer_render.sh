@@ -31,7 +31,7 @@ for entry in "${surfaces[@]}"; do
   printf 'width = 512;\nheight = 512;\nsurface = %s;\nclear_screen;\ndraw_surface;\nfilename = "%s";\ncolor_file_format = ppm;\nsave_color_image;\n' \
     "$expression" "$work/peer.ppm" >"$work/peer.pic"
   check="$program --png $work/out.png --size 512x512"
-  hyperfine --style none --warmup 1 --min-runs 5 --output null --export-json "$work/times.json" \
+  hyperfine --style none --warmup 1 --runs 5 --output null --export-json "$work/times.json" \
     "taskset -c $cpu surf-alggeo-nox -q $work/peer.pic" \
     "$check --threads 1 --rays 1 $work/input.txt" \
     "$check --threads 1 --rays 4 $work/input.txt" \

@@ -72,6 +72,19 @@ void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
 
 int sign_beyond(double value, double noise) { return value > noise ? 1 : value < -noise ? -1 : 0; }
 
+// Whether q keeps the sign of q(0) on the side of 0 that reach gives (its
+// end, positive or negative): the terms of the other sign, at their largest
+// there, do not outweigh q(0) and the noise.
+bool keeps_sign_to(const RayPolynomial& ray, double reach) {
+  double centre = ray.coef[0], against = 0, power = 1;
+  for (int k = 1; k <= ray.degree; ++k) {
+    power *= reach;
+    double term = ray.coef[k] * power;
+    if ((term > 0) != (centre > 0)) against += std::fabs(term);
+  }
+  return std::fabs(centre) - against > ray_noise(ray, std::fabs(reach));
+}
+
 // An interval with q's Bernstein coefficients on it and a bound on their
 // rounding errors.
 struct Piece {
@@ -199,10 +212,11 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
   Piece stack[room];
   int top = 0, m = ray.degree;
   // An interval that holds 0 is split there first: every part then grows
-  // away from 0, where the expansion is most accurate, and needs no shift.
+  // away from 0, where the expansion is most accurate, and needs no shift;
+  // a part where q plainly keeps its sign needs no expansion.
   if (low < 0 && high > 0) {
-    expand_fresh(ray, {0, high}, stack[top++]);
-    expand_fresh(ray, {low, 0}, stack[top++]);
+    if (!keeps_sign_to(ray, high)) expand_fresh(ray, {0, high}, stack[top++]);
+    if (!keeps_sign_to(ray, low)) expand_fresh(ray, {low, 0}, stack[top++]);
   } else {
     expand_fresh(ray, {low, high}, stack[top++]);
   }
