@@ -75,14 +75,14 @@ int sign_beyond(double value, double noise) { return value > noise ? 1 : value <
 // Whether q keeps the sign of q(0) on the side of 0 that reach gives (its
 // end, positive or negative): the terms of the other sign, at their largest
 // there, do not outweigh q(0) and the noise.
-bool keeps_sign_to(const RayPolynomial& ray, double reach) {
+bool keeps_sign_to(const RayPolynomial& ray, double reach, double noise) {
   double centre = ray.coef[0], against = 0, power = 1;
   for (int k = 1; k <= ray.degree; ++k) {
     power *= reach;
     double term = ray.coef[k] * power;
     if ((term > 0) != (centre > 0)) against += std::fabs(term);
   }
-  return std::fabs(centre) - against > ray_noise(ray, std::fabs(reach));
+  return std::fabs(centre) - against > noise;
 }
 
 // An interval with q's Bernstein coefficients on it and a bound on their
@@ -101,10 +101,10 @@ double fresh_noise(const RayPolynomial& ray, Interval interval) {
   return ray_noise(ray, origin + (interval.high - interval.low));
 }
 
-void expand_fresh(const RayPolynomial& ray, Interval interval, Piece& piece) {
+void expand_fresh(const RayPolynomial& ray, Interval interval, double noise, Piece& piece) {
   piece.interval = interval;
   bernstein_on(ray, interval, piece.b);
-  piece.noise = fresh_noise(ray, interval);
+  piece.noise = noise;
   piece.fresh = true;
 }
 
@@ -215,10 +215,12 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
   // away from 0, where the expansion is most accurate, and needs no shift;
   // a part where q plainly keeps its sign needs no expansion.
   if (low < 0 && high > 0) {
-    if (!keeps_sign_to(ray, high)) expand_fresh(ray, {0, high}, stack[top++]);
-    if (!keeps_sign_to(ray, low)) expand_fresh(ray, {low, 0}, stack[top++]);
+    double high_noise = ray_noise(ray, high);
+    double low_noise = -low == high ? high_noise : ray_noise(ray, -low);
+    if (!keeps_sign_to(ray, high, high_noise)) expand_fresh(ray, {0, high}, high_noise, stack[top++]);
+    if (!keeps_sign_to(ray, low, low_noise)) expand_fresh(ray, {low, 0}, low_noise, stack[top++]);
   } else {
-    expand_fresh(ray, {low, high}, stack[top++]);
+    expand_fresh(ray, {low, high}, fresh_noise(ray, {low, high}), stack[top++]);
   }
   while (top > 0) {
     Piece& piece = stack[top - 1];
@@ -226,7 +228,7 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
     RootCount count = count_roots(piece, m, within_noise);
     if (count != NO_ROOT && within_noise && !piece.fresh) {
       Interval interval = piece.interval;
-      expand_fresh(ray, interval, piece);
+      expand_fresh(ray, interval, fresh_noise(ray, interval), piece);
       count = count_roots(piece, m, within_noise);
     }
     Interval interval = piece.interval;
