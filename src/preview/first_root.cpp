@@ -4,7 +4,8 @@
 // the number of their sign changes exceeds the number of roots by an even
 // number; so no change means no root and one change exactly one. A coefficient
 // within rounding noise of zero may have either sign: such an interval is
-// split until it is narrower than min_width, and then taken as a hit.
+// split until it is narrower than min_width, and then taken as a hit (or, when
+// every coefficient is within noise, once it is a little wider).
 // The halves of an interval come from its coefficients by de Casteljau's
 // halving, whose convex combinations add little to the parent's noise. The
 // parent's noise is that of q at its far end, so near 0 it can be far above
