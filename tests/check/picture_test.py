@@ -195,6 +195,20 @@ class Picture(unittest.TestCase):
                 pictures.append(f.read())
         self.assertEqual(pictures[0], pictures[1])
 
+    def test_axes_and_one_ray_a_pixel(self):
+        # --axes draws in the lower left corner only; --rays 1 leaves the
+        # surface where 2x2 puts it but blends no edge.
+        plain, axes, one_ray = [
+            decode(self.render(SPHERE, "--size", "64x64", *extra)[1])[2]
+            for extra in ([], ["--axes"], ["--rays", "1"])]
+        changed = [(r, c) for r in range(64) for c in range(64) if plain[r][c] != axes[r][c]]
+        self.assertTrue(changed)
+        self.assertTrue(all(r >= 48 and c < 16 for r, c in changed), changed)
+        self.assertEqual(BACKGROUND, plain[63][0])
+        colours = lambda rows: {rgb for row in rows for rgb in row}
+        self.assertLess(len(colours(one_ray)), len(colours(plain)))
+        self.assertEqual(is_surface(plain[32][32]), is_surface(one_ray[32][32]))
+
     def test_picture_only_after_a_written_primitive(self):
         # (input, extra arguments, status, picture written)
         cases = [
