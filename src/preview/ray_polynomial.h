@@ -18,9 +18,9 @@ struct ViewPolynomial {
   std::vector<double> bound;
 };
 
-// coefficients: count(order) entries, x^i y^j z^k at coef_index(order, i, j, k).
-// The highest total degree with a coefficient other than zero: a cubic comes
-// padded to order 4, and the work grows fast with the degree.
+// The highest total degree with a coefficient other than zero in coefficients
+// (laid out as below): a cubic comes padded to order 4, and the work grows
+// fast with the degree.
 int effective_order(const std::vector<double>& coefficients, int order);
 
 // Scaled by a power of 2 so that the largest magnitude is below 1: exact, it
@@ -28,6 +28,7 @@ int effective_order(const std::vector<double>& coefficients, int order);
 // order-34 powers of large coefficients finite.
 std::vector<double> scaled_to_one(const std::vector<double>& coefficients);
 
+// coefficients: count(order) entries, x^i y^j z^k at coef_index(order, i, j, k).
 ViewPolynomial to_view_coordinates(const std::vector<double>& coefficients, int order,
                                    const ViewFrame& frame);
 
