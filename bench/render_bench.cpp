@@ -1,6 +1,6 @@
-// render_bench.cpp: 512x512 previews with the default view, radius and 2x2
-// supersampling, on 1 and 4 threads and the hardware's count (threads = 0).
-// Reading and expanding the expression are not timed.
+// render_bench.cpp: 512x512 previews with the default view and radius, at
+// one ray a pixel and at 2x2, on 1 and 4 threads and the hardware's count
+// (threads = 0). Reading and expanding the expression are not timed.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -24,6 +24,7 @@ void render(benchmark::State& state, const std::string& text) {
   SurfaceCoefficients surface = surface_coefficients(text);
   PreviewOptions options;
   options.threads = static_cast<int>(state.range(0));
+  options.supersample = state.range(1) == 4;
   for (auto _ : state) {
     Image image = render_surface(surface.coefficients, surface.order, options);
     benchmark::DoNotOptimize(image.rgb.data());
@@ -32,7 +33,9 @@ void render(benchmark::State& state, const std::string& text) {
 }
 
 void thread_counts(benchmark::internal::Benchmark* bench) {
-  bench->ArgName("threads")->Arg(1)->Arg(4)->Arg(0);
+  bench->ArgNames({"threads", "rays"});
+  for (int rays : {1, 4})
+    for (int threads : {1, 4, 0}) bench->Args({threads, rays});
   bench->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 }
 

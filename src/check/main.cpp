@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
@@ -35,14 +36,16 @@ void refuse_picture_without_preview(CheckOptions& options) {
   options.error = "--png is not available: this polyprim-check was built without libpng";
 }
 
-// 0, or 1 when the picture could not be written; only after a primitive.
+// 0, or 1 when the picture could not be written or (with --strict) drew a
+// warning; only after a primitive.
 #ifdef POLYPRIM_PREVIEW
-int write_requested_picture(const PrintedPrimitive& printed, const CheckOptions& options) {
-  return printed.written ? write_picture(printed, options, stderr) : 0;
+int write_requested_picture(const PrintedPrimitive& printed, const CheckOptions& options,
+                            const std::string& file_name) {
+  return printed.written ? write_picture(printed, options, file_name, stderr) : 0;
 }
 #else
 // Never asked for: --png has been refused.
-int write_requested_picture(const PrintedPrimitive&, const CheckOptions&) { return 0; }
+int write_requested_picture(const PrintedPrimitive&, const CheckOptions&, const std::string&) { return 0; }
 #endif
 
 void refuse_json_without_library(CheckOptions& options) {
@@ -81,8 +84,8 @@ int main(int argc, char** argv) {
   if (input == nullptr) return report_unreadable_input(options.file, std::strerror(errno), options, stderr);
   buffer_standard_output();
   PrintedPrimitive printed;
-  int status = check_expression(input, from_stdin ? "<stdin>" : options.file, options, stderr,
-                                options.png.empty() ? nullptr : &printed);
-  if (write_requested_picture(printed, options) != 0) status = 1;
+  std::string file_name = from_stdin ? "<stdin>" : options.file;
+  int status = check_expression(input, file_name, options, stderr, options.png.empty() ? nullptr : &printed);
+  if (write_requested_picture(printed, options, file_name) != 0) status = 1;
   end_program(status);
 }

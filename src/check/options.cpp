@@ -89,7 +89,8 @@ void check_picture_file(CheckOptions* options) {
 const std::string kSizeWanted =
     "WIDTHxHEIGHT, each a whole number from 1 to " + std::to_string(max_picture_side);
 const char kViewWanted[] = "AZIMUTH,ELEVATION in degrees, the elevation from -90 to 90";
-const char kRadiusWanted[] = "a number from 0.000001 to 1000000";
+const char kRadiusWanted[] = "a number from 0.000001 to 1000000, or auto";
+const char kRaysWanted[] = "1 or 4";
 const char kThreadsWanted[] = "a number from 1 to 1024";
 
 }  // namespace
@@ -149,9 +150,21 @@ CheckOptions parse_options(int argc, char** argv) {
         bad_value(&options, "--view", kViewWanted, value);
       if (picture_option == nullptr) picture_option = "--view";
     } else if (option_value("--radius", argc, argv, &i, &value)) {
-      if (value == nullptr || !parse_radius(value, options.picture.radius))
+      options.auto_radius = value != nullptr && std::strcmp(value, "auto") == 0;
+      if (!options.auto_radius && (value == nullptr || !parse_radius(value, options.picture.radius)))
         bad_value(&options, "--radius", kRadiusWanted, value);
+      else if (!options.auto_radius)
+        options.radius_text = value;
       if (picture_option == nullptr) picture_option = "--radius";
+    } else if (option_value("--rays", argc, argv, &i, &value)) {
+      bool one = value != nullptr && std::strcmp(value, "1") == 0;
+      if (!one && (value == nullptr || std::strcmp(value, "4") != 0))
+        bad_value(&options, "--rays", kRaysWanted, value);
+      options.picture.supersample = !one;
+      if (picture_option == nullptr) picture_option = "--rays";
+    } else if (std::strcmp(argument, "--axes") == 0) {
+      options.picture.axes = true;
+      if (picture_option == nullptr) picture_option = "--axes";
     } else if (option_value("--threads", argc, argv, &i, &value)) {
       if (value == nullptr || !parse_threads(value, options.picture.threads))
         bad_value(&options, "--threads", kThreadsWanted, value);
@@ -204,10 +217,13 @@ void write_help(std::FILE* stream) {
                "Picture options, with --png:\n"
                "  --size WxH   width and height in pixels (default %dx%d)\n"
                "  --radius R   clip the surface to the ball of radius R about the\n"
-               "               origin, which fills the shorter side (default %g)\n"
+               "               origin, which fills the shorter side (default %g);\n"
+               "               auto: a ball that just holds a bounded surface\n"
                "  --view AZIMUTH,ELEVATION\n"
                "               look at the origin from this direction, in degrees\n"
                "               (default %g,%g); z is up\n"
+               "  --rays N     rays a pixel: 4 (the default, 2x2 averaged) or 1\n"
+               "  --axes       draw the x (red), y (green) and z (blue) axes in a corner\n"
                "  --threads N  render on N threads (default: one per processor)\n"
                "The side where the polynomial is positive is gold, the other blue; the\n"
                "surface is cut open where it leaves the ball.\n"

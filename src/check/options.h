@@ -23,6 +23,8 @@ struct CheckOptions {
   ColourChoice colour = COLOUR_AUTO;
   std::string png;         // empty: no picture
   PreviewOptions picture;  // the picture's size, view, radius and threads
+  bool auto_radius = false;  // --radius auto: picture.radius is found from the surface
+  std::string radius_text;   // --radius as given, for messages; empty: the default
   std::string error;  // USAGE_ERROR: what is wrong, one line without its end
 };
 

@@ -4,16 +4,23 @@
 // the number of their sign changes exceeds the number of roots by an even
 // number; so no change means no root and one change exactly one. A coefficient
 // within rounding noise of zero may have either sign: such an interval is
-// split until it is narrower than min_width, and then taken as a hit.
-// Each interval is expanded afresh from q around its endpoint nearer to 0, so
-// its noise bound is that of q at the interval's far end, not at the ray's.
+// split until it is narrower than min_width, and then taken as a hit (or, when
+// every coefficient is within noise, once it is a little wider).
+// The halves of an interval come from its coefficients by de Casteljau's
+// halving, whose convex combinations add little to the parent's noise. The
+// parent's noise is that of q at its far end, so near 0 it can be far above
+// what the half needs (at order 34 the terms at the rim of the ball are 3^34
+// times those at its centre): a half that noise leaves undecided is expanded
+// afresh from q about its endpoint nearer to 0, with its own noise bound.
 #include "preview/first_root.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
 
-enum RootCount { NO_ROOT, ONE_ROOT, UNSURE };
+// FLAT: every coefficient within noise of zero, so q is too, all across.
+enum RootCount { NO_ROOT, ONE_ROOT, UNSURE, FLAT };
 
 struct Interval {
   double low;
@@ -47,8 +54,9 @@ void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
   double step = from_low ? interval.high - interval.low : interval.low - interval.high;
   // Taylor coefficients at origin by repeated synthetic division.
   for (int k = 0; k <= m; ++k) b[k] = ray.coef[k];
-  for (int j = 0; j < m; ++j)
-    for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
+  if (origin != 0)
+    for (int j = 0; j < m; ++j)
+      for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
   // Scale to t in [0, 1], then b_i = sum over j <= i of C(i, j) / C(m, j) g_j,
   // formed as m rounds of partial sums.
   const double* reciprocal = reciprocal_binomials().value[m];
@@ -65,32 +73,131 @@ void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
 
 int sign_beyond(double value, double noise) { return value > noise ? 1 : value < -noise ? -1 : 0; }
 
-RootCount count_roots(const RayPolynomial& ray, Interval interval, int& sign_at_low) {
+// Whether q keeps the sign of q(0) on the side of 0 that reach gives (its
+// end, positive or negative): the terms of the other sign, at their largest
+// there, do not outweigh q(0) and the noise.
+bool keeps_sign_to(const RayPolynomial& ray, double reach, double noise) {
+  double centre = ray.coef[0], against = 0, power = 1;
+  for (int k = 1; k <= ray.degree; ++k) {
+    power *= reach;
+    double term = ray.coef[k] * power;
+    if ((term > 0) != (centre > 0)) against += std::fabs(term);
+  }
+  return std::fabs(centre) - against > noise;
+}
+
+// An interval with q's Bernstein coefficients on it and a bound on their
+// rounding errors.
+struct Piece {
+  Interval interval;
+  double noise;
+  bool fresh;  // expanded from q itself, not halved from a parent
   double b[max_ray_degree + 1];
-  bernstein_on(ray, interval, b);
-  double noise = ray_noise(ray, std::fmax(std::fabs(interval.low), std::fabs(interval.high)));
-  int changes = 0, previous = 0;
-  for (int i = 0; i <= ray.degree; ++i) {
-    int sign = sign_beyond(b[i], noise);
-    if (sign == 0) return UNSURE;
+};
+
+// About origin o with step d, the terms are those of q at |o| + |d|: the
+// far end, or for an interval across 0 beyond it.
+double fresh_noise(const RayPolynomial& ray, Interval interval) {
+  double origin = std::fmin(std::fabs(interval.low), std::fabs(interval.high));
+  return ray_noise(ray, origin + (interval.high - interval.low));
+}
+
+void expand_fresh(const RayPolynomial& ray, Interval interval, double noise, Piece& piece) {
+  piece.interval = interval;
+  bernstein_on(ray, interval, piece.b);
+  piece.noise = noise;
+  piece.fresh = true;
+}
+
+// Splits piece at its middle into low and high halves (high may alias piece).
+void halve(const Piece& piece, int m, Piece& low, Piece& high) {
+  double middle = 0.5 * (piece.interval.low + piece.interval.high);
+  double largest = 0;
+  for (int i = 0; i <= m; ++i) {
+    double magnitude = std::fabs(piece.b[i]);
+    if (magnitude > largest) largest = magnitude;
+  }
+  // Each of the m rounds rounds once more, relative to at most the largest.
+  double noise = piece.noise + (m + 1) * DBL_EPSILON * largest;
+  // Round r turns work[0..m-r] into the points of level r: its first is
+  // the low half's b[r], its last the high half's b[m - r].
+  double work[max_ray_degree + 1];
+  for (int i = 0; i <= m; ++i) work[i] = piece.b[i];
+  low.b[0] = piece.b[0];
+  for (int r = 1; r <= m; ++r) {
+    for (int i = 0; i + r <= m; ++i) work[i] = 0.5 * (work[i] + work[i + 1]);
+    low.b[r] = work[0];
+    high.b[m - r] = work[m - r];
+  }
+  high.b[m] = piece.b[m];
+  low.interval = {piece.interval.low, middle};
+  high.interval = {middle, piece.interval.high};
+  low.noise = high.noise = noise;
+  low.fresh = high.fresh = false;
+}
+
+RootCount count_roots(const Piece& piece, int m, bool& within_noise) {
+  int changes = 0, previous = 0, flat = 0;
+  for (int i = 0; i <= m; ++i) {
+    int sign = sign_beyond(piece.b[i], piece.noise);
+    if (sign == 0) {
+      ++flat;
+      continue;
+    }
     if (previous != 0 && sign != previous) ++changes;
     previous = sign;
   }
-  sign_at_low = sign_beyond(b[0], noise);
-  return changes == 0 ? NO_ROOT : changes == 1 ? ONE_ROOT : UNSURE;
+  within_noise = flat > 0;
+  if (flat == m + 1) return FLAT;
+  return flat > 0 ? UNSURE : changes == 0 ? NO_ROOT : changes == 1 ? ONE_ROOT : UNSURE;
 }
 
-// The one root in the interval, where q has sign sign_at_low at the low end.
-double bisect(const RayPolynomial& ray, Interval interval, int sign_at_low, double min_width) {
-  while (interval.high - interval.low > min_width) {
-    double middle = 0.5 * (interval.low + interval.high);
-    double value = ray_value(ray, middle);
-    if (value != 0 && (value > 0) == (sign_at_low > 0))
-      interval.low = middle;
-    else
-      interval.high = middle;
+// The one root in the interval, where q has sign sign_at_low at the low end:
+// the Illinois variant of regula falsi, which keeps the root bracketed and
+// converges superlinearly; a step that fails to halve the bracket is
+// followed by a bisection, so it never takes more steps than bisection
+// alone would take twice over.
+double refine(const RayPolynomial& ray, Interval interval, int sign_at_low, double min_width) {
+  double a = interval.low, b = interval.high;
+  double fa = ray_value(ray, a), fb = ray_value(ray, b);
+  // Rounding may give an end the wrong sign; bisection by sign alone then.
+  bool secant = (fa > 0) == (sign_at_low > 0) && fa != 0 && fb != 0 && (fb > 0) != (fa > 0);
+  int kept = 0;  // which end stayed last time: -1 low, 1 high
+  while (b - a > min_width) {
+    double width = b - a;
+    double x = 0.5 * (a + b);
+    if (secant) {
+      double guess = b - fb * (b - a) / (fb - fa);
+      if (guess > a && guess < b) x = guess;
+    }
+    double fx = ray_value(ray, x);
+    if (fx == 0) return x;
+    if ((fx > 0) == (sign_at_low > 0)) {
+      a = x;
+      fa = fx;
+      if (kept == 1) fb *= 0.5;
+      kept = 1;
+    } else {
+      b = x;
+      fb = fx;
+      if (kept == -1) fa *= 0.5;
+      kept = -1;
+    }
+    // Too slow a shrink: one plain bisection step.
+    if (b - a > 0.5 * width && b - a > min_width) {
+      double middle = 0.5 * (a + b), fm = ray_value(ray, middle);
+      if (fm == 0) return middle;
+      if ((fm > 0) == (sign_at_low > 0)) {
+        a = middle;
+        fa = fm;
+      } else {
+        b = middle;
+        fb = fm;
+      }
+      kept = 0;
+    }
   }
-  return 0.5 * (interval.low + interval.high);
+  return 0.5 * (a + b);
 }
 
 }  // namespace
@@ -99,38 +206,61 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
                 bool& crosses) {
   // Halving from 2^40 min_width takes 40 levels; one more for the split at 0.
   // Depth-first, each level leaves at most one sibling waiting.
-  Interval stack[48];
-  int top = 0;
-  stack[top++] = {low, high};
+  constexpr int room = 48;
+  // A flat piece this many times min_width across ends the search: a depth
+  // within 2^-16 of the ball's diameter is as good as one within 2^-24.
+  constexpr double flat_width = 256;
+  Piece stack[room];
+  int top = 0, m = ray.degree;
+  // An interval that holds 0 is split there first: every part then grows
+  // away from 0, where the expansion is most accurate, and needs no shift;
+  // a part where q plainly keeps its sign needs no expansion.
+  if (low < 0 && high > 0) {
+    double high_noise = ray_noise(ray, high);
+    double low_noise = -low == high ? high_noise : ray_noise(ray, -low);
+    if (!keeps_sign_to(ray, high, high_noise)) expand_fresh(ray, {0, high}, high_noise, stack[top++]);
+    if (!keeps_sign_to(ray, low, low_noise)) expand_fresh(ray, {low, 0}, low_noise, stack[top++]);
+  } else {
+    expand_fresh(ray, {low, high}, fresh_noise(ray, {low, high}), stack[top++]);
+  }
   while (top > 0) {
-    Interval interval = stack[--top];
-    // An interval that holds 0 is split there first: every part then grows
-    // away from 0, where the expansion is most accurate.
-    if (interval.low < 0 && interval.high > 0) {
-      stack[top++] = {0, interval.high};
-      stack[top++] = {interval.low, 0};
-      continue;
+    Piece& piece = stack[top - 1];
+    bool within_noise = false;
+    RootCount count = count_roots(piece, m, within_noise);
+    if (count != NO_ROOT && within_noise && !piece.fresh) {
+      Interval interval = piece.interval;
+      expand_fresh(ray, interval, fresh_noise(ray, interval), piece);
+      count = count_roots(piece, m, within_noise);
     }
-    int sign_at_low = 0;
-    switch (count_roots(ray, interval, sign_at_low)) {
+    Interval interval = piece.interval;
+    switch (count) {
       case NO_ROOT:
+        --top;
         break;
       case ONE_ROOT:
-        root = bisect(ray, interval, sign_at_low, min_width);
+        root = refine(ray, interval, sign_beyond(piece.b[0], piece.noise), min_width);
         crosses = true;
         return true;
-      case UNSURE: {
-        double middle = 0.5 * (interval.low + interval.high);
-        // The stack test only guards a caller that broke the width ratio.
-        if (interval.high - interval.low <= min_width || top + 2 > 48) {
-          root = middle;
+      case FLAT:
+        // Any point is a root to within noise: the first is the one seen,
+        // once it is close enough to where q leaves the noise.
+        if (interval.high - interval.low <= flat_width * min_width) {
+          root = interval.low;
           crosses = false;
           return true;
         }
-        stack[top++] = {middle, interval.high};
-        stack[top++] = {interval.low, middle};
+        [[fallthrough]];
+      case UNSURE:
+        // The stack test only guards a caller that broke the width ratio.
+        if (interval.high - interval.low <= min_width || top + 1 > room) {
+          root = 0.5 * (interval.low + interval.high);
+          crosses = false;
+          return true;
+        }
+        // The high half replaces the piece, the low half goes on top.
+        halve(piece, m, stack[top], piece);
+        ++top;
         break;
-      }
     }
   }
   return false;

@@ -8,6 +8,7 @@
 // of rounding noise, so a double root (a grazing ray, a squared factor) is
 // found like any other. crosses tells whether q was seen to change sign there;
 // otherwise q is within rounding noise of zero across an interval of min_width
-// about the root. Needs high - low <= 2^40 * min_width.
+// about the root, or across one of up to 256 min_width that starts at it.
+// Needs high - low <= 2^40 * min_width.
 bool first_root(const RayPolynomial& ray, double low, double high, double min_width, double& root,
                 bool& crosses);

@@ -84,8 +84,9 @@ bool encode_rows(const Image& image, WriteState& state, std::vector<png_bytep>& 
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
                8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  // Gallery pictures are committed: spend the time for the smallest file.
-  png_set_compression_level(png, 9);
+  // zlib's default level: level 9 took a quarter of a small picture's time
+  // for files 3% smaller.
+  png_set_compression_level(png, 6);
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);

@@ -103,8 +103,8 @@ Cube substitute(const std::vector<double>& coefficients, int order, int n, const
   return outer;
 }
 
-// The highest total degree with a coefficient other than zero: a cubic comes
-// padded to order 4, and the work grows fast with the degree.
+}  // namespace
+
 int effective_order(const std::vector<double>& coefficients, int order) {
   int highest = 0;
   for (int i = 0; i <= order; ++i)
@@ -115,7 +115,15 @@ int effective_order(const std::vector<double>& coefficients, int order) {
   return highest;
 }
 
-}  // namespace
+std::vector<double> scaled_to_one(const std::vector<double>& coefficients) {
+  double largest = 0;
+  for (double a : coefficients) largest = std::fmax(largest, std::fabs(a));
+  int exponent = 0;
+  if (largest > 0 && std::isfinite(largest)) std::frexp(largest, &exponent);
+  std::vector<double> scaled(coefficients);
+  for (double& a : scaled) a = std::ldexp(a, -exponent);
+  return scaled;
+}
 
 ViewPolynomial to_view_coordinates(const std::vector<double>& coefficients, int order,
                                    const ViewFrame& frame) {

@@ -18,6 +18,16 @@ struct ViewPolynomial {
   std::vector<double> bound;
 };
 
+// The highest total degree with a coefficient other than zero in coefficients
+// (laid out as below): a cubic comes padded to order 4, and the work grows
+// fast with the degree.
+int effective_order(const std::vector<double>& coefficients, int order);
+
+// Scaled by a power of 2 so that the largest magnitude is below 1: exact, it
+// changes neither the surface nor the gradient's direction, and keeps
+// order-34 powers of large coefficients finite.
+std::vector<double> scaled_to_one(const std::vector<double>& coefficients);
+
 // coefficients: count(order) entries, x^i y^j z^k at coef_index(order, i, j, k).
 ViewPolynomial to_view_coordinates(const std::vector<double>& coefficients, int order,
                                    const ViewFrame& frame);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "preview/axes.h"
 #include "preview/camera.h"
 #include "preview/ray_polynomial.h"
 #include "preview/trace.h"
@@ -24,7 +25,7 @@ struct Scene {
 // height, and the samples' colours summed per pixel.
 struct Workspace {
   RowPolynomial rows[2];
-  RayPolynomial ray;
+  TraceScratch scratch;
   std::vector<Colour> sums;
 };
 
@@ -34,6 +35,7 @@ void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
   double offset = options.supersample ? 0.25 : 0.5;
   double spacing = 0.5;
   std::size_t width = static_cast<std::size_t>(options.width);  // at least 1
+  TraceScene trace = {&scene.polynomial, options.radius, spacing * scene.grid.step};
   work.sums.assign(width, Colour{0, 0, 0});
   for (int sub_row = 0; sub_row < samples; ++sub_row) {
     double v = scene.grid.top - (row + offset + sub_row * spacing) * scene.grid.step;
@@ -42,7 +44,7 @@ void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
       for (int sub_column = 0; sub_column < samples; ++sub_column) {
         double u = scene.grid.left +
                    (static_cast<double>(column) + offset + sub_column * spacing) * scene.grid.step;
-        Colour colour = trace_ray(work.rows[sub_row], u, v, options.radius, work.ray);
+        Colour colour = trace_ray(trace, work.rows[sub_row], u, v, work.scratch);
         Colour& sum = work.sums[column];
         sum.red += colour.red;
         sum.green += colour.green;
@@ -70,18 +72,6 @@ int thread_count(const PreviewOptions& options) {
   int count = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
   if (count < 1) count = 1;
   return count < options.height ? count : options.height;
-}
-
-// Scaling by a power of 2 is exact and changes neither the surface nor the
-// gradient's direction; it keeps order-34 powers of large coefficients finite.
-std::vector<double> scaled_to_one(const std::vector<double>& coefficients) {
-  double largest = 0;
-  for (double a : coefficients) largest = std::fmax(largest, std::fabs(a));
-  int exponent = 0;
-  if (largest > 0 && std::isfinite(largest)) std::frexp(largest, &exponent);
-  std::vector<double> scaled(coefficients);
-  for (double& a : scaled) a = std::ldexp(a, -exponent);
-  return scaled;
 }
 
 bool is_renderable(const std::vector<double>& coefficients, int order, const PreviewOptions& options) {
@@ -117,5 +107,6 @@ Image render_surface(const std::vector<double>& coefficients, int order, const P
   }
   render_rows(scene, next_row, image);
   for (std::thread& worker : workers) worker.join();
+  if (options.axes) draw_axes(frame, image);
   return image;
 }

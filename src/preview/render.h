@@ -17,6 +17,7 @@ struct PreviewOptions {
   double elevation = 20.0;
   int threads = 0;  // 0: the hardware's count
   bool supersample = true;  // 2x2 rays per pixel, averaged
+  bool axes = false;  // an axis triad in the lower left corner
 };
 
 // coefficients: the array of the primitive of the given order (0 to 34),

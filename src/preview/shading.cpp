@@ -1,13 +1,15 @@
-// shading.cpp: two-sided lighting: an ambient term, one key light from the
-// upper left in front, and a small highlight.
+// shading.cpp: two-sided lighting: an ambient term, a key light from the
+// upper left in front with a small highlight, and a weaker fill light from
+// the lower right, so that faces turned from the key light keep their shape.
 #include "preview/shading.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double ambient = 0.28;
-constexpr double diffuse = 0.66;
+constexpr double ambient = 0.26;
+constexpr double diffuse = 0.64;
+constexpr double fill = 0.32;
 constexpr double highlight = 0.25;
 constexpr double shininess = 40;
 
@@ -22,6 +24,7 @@ Direction normalized(double x, double y, double z) {
 }
 
 const Direction key_light = normalized(-0.45, 0.60, 0.66);
+const Direction fill_light = normalized(0.55, -0.45, 0.70);
 // Halfway between the light and the camera, for the highlight.
 const Direction halfway = normalized(key_light.x, key_light.y, key_light.z + 1);
 
@@ -49,7 +52,8 @@ Colour surface_colour(const double gradient[3]) {
   double lambert = std::fmax(0, normal.x * key_light.x + normal.y * key_light.y + normal.z * key_light.z);
   double alignment =
       std::fmax(0, normal.x * halfway.x + normal.y * halfway.y + normal.z * halfway.z);
-  double lit = ambient + diffuse * lambert;
+  double filled = std::fmax(0, normal.x * fill_light.x + normal.y * fill_light.y + normal.z * fill_light.z);
+  double lit = ambient + diffuse * lambert + fill * filled;
   double shine = lambert > 0 ? highlight * std::pow(alignment, shininess) : 0;
   return {channel(base.red, lit, shine), channel(base.green, lit, shine),
           channel(base.blue, lit, shine)};

@@ -1,4 +1,8 @@
 // trace.cpp: clip the ray to the ball, find the first root, shade it.
+// Where P's gradient vanishes on the surface (a squared factor, a grazing
+// ray, a curve where P vanishes to higher order, like the heart's equator)
+// the gradient at the root is noise; there the normal comes from the depths
+// that rays a little to each side find, which stay exact.
 #include "preview/trace.h"
 
 #include <cmath>
@@ -11,38 +15,101 @@ namespace {
 // within the 2^40 ratio that first_root accepts.
 double min_width_for(double radius) { return std::ldexp(2 * radius, -24); }
 
-// Where q only touches zero (a squared factor, a grazing ray, a double point)
-// the gradient at the root is noise. A little in front of it, where q is
-// clear of noise, the gradient shows which way the surface faces: for P = Q^2
-// it is 2Q grad Q, with Q of one sign on the camera's side. False when no
-// such point lies within a tenth of the radius.
-bool gradient_in_front(const RowPolynomial& row, RayPolynomial& ray, double u, double s,
-                       double radius, double gradient[3]) {
+// The first root along the ray through (u, v), or false.
+bool first_hit(const RowPolynomial& row, double u, double v, double radius, RayPolynomial& ray, double& s,
+               bool& crosses) {
+  double off_axis = u * u + v * v;
+  if (off_axis >= radius * radius) return false;
+  double half_chord = std::sqrt(radius * radius - off_axis);
+  restrict_to_ray(row, u, ray);
+  return first_root(ray, -half_chord, half_chord, min_width_for(radius), s, crosses);
+}
+
+// The sign of q a little in front of the root, where it is clear of noise,
+// or 0 when no such point lies within a tenth of the radius.
+int sign_in_front(const RayPolynomial& ray, double s, double radius, double& t) {
   for (double back = 1.0 / 4096; back <= 0.1; back *= 4) {
-    double t = s - back * radius;
-    if (std::fabs(ray_value(ray, t)) > 4 * ray_noise(ray, std::fabs(t))) {
-      view_gradient(row, ray, u, t, gradient);
-      return true;
-    }
+    t = s - back * radius;
+    double value = ray_value(ray, t);
+    if (std::fabs(value) > 4 * ray_noise(ray, std::fabs(t))) return value > 0 ? 1 : -1;
   }
-  return false;
+  return 0;
+}
+
+// The slope ds/du (or ds/dv) from the depths a step h to each side, when at
+// least one side meets the surface within six steps of the ray's depth;
+// beyond lies another sheet, or the rim.
+struct Side {
+  bool hit;
+  double s;
+};
+
+bool slope_from(Side before, Side after, double s, double h, double& slope) {
+  if (before.hit && after.hit) slope = (after.s - before.s) / (2 * h);
+  else if (after.hit) slope = (after.s - s) / h;
+  else if (before.hit) slope = (s - before.s) / h;
+  return before.hit || after.hit;
+}
+
+// Only the depths near s are searched: far cheaper than the whole chord, and
+// a sheet in front of the ray's does not count.
+Side side_hit(const RowPolynomial& row, double u, double v, double s, double h, double radius,
+              RayPolynomial& ray) {
+  Side side = {false, 0};
+  double off_axis = u * u + v * v;
+  if (off_axis >= radius * radius) return side;
+  double half_chord = std::sqrt(radius * radius - off_axis);
+  double low = std::fmax(-half_chord, s - 6 * h), high = std::fmin(half_chord, s + 6 * h);
+  if (low >= high) return side;
+  restrict_to_ray(row, u, ray);
+  bool crosses = false;
+  side.hit = first_root(ray, low, high, min_width_for(radius), side.s, crosses);
+  return side;
+}
+
+// The normal of the depth map s(u, v), (-s_u, -s_v, 1), turned to where P
+// grows: against depth when P is positive in front.
+bool normal_from_depths(const TraceScene& scene, const RowPolynomial& row, double u, double v, double s,
+                        int front_sign, TraceScratch& scratch, double gradient[3]) {
+  // A quarter of the spacing keeps the differences' curvature error small.
+  double h = 0.25 * scene.spacing, r = scene.radius, slope_u = 0, slope_v = 0;
+  Side left = side_hit(row, u - h, v, s, h, r, scratch.neighbour);
+  Side right = side_hit(row, u + h, v, s, h, r, scratch.neighbour);
+  if (!slope_from(left, right, s, h, slope_u)) return false;
+  if (!scratch.has_neighbours || scratch.neighbours_of != v) {
+    restrict_to_row(*scene.polynomial, v - h, scratch.below);
+    restrict_to_row(*scene.polynomial, v + h, scratch.above);
+    scratch.neighbours_of = v;
+    scratch.has_neighbours = true;
+  }
+  Side below = side_hit(scratch.below, u, v - h, s, h, r, scratch.neighbour);
+  Side above = side_hit(scratch.above, u, v + h, s, h, r, scratch.neighbour);
+  if (!slope_from(below, above, s, h, slope_v)) return false;
+  double sign = front_sign > 0 ? -1 : 1;
+  gradient[0] = -sign * slope_u;
+  gradient[1] = -sign * slope_v;
+  gradient[2] = sign;
+  return true;
 }
 
 }  // namespace
 
-Colour trace_ray(const RowPolynomial& row, double u, double v, double radius, RayPolynomial& ray) {
-  double off_axis = u * u + v * v;
-  if (off_axis >= radius * radius) return colour_of(background_rgb);
-  double half_chord = std::sqrt(radius * radius - off_axis);
-  restrict_to_ray(row, u, ray);
+Colour trace_ray(const TraceScene& scene, const RowPolynomial& row, double u, double v, TraceScratch& scratch) {
   double s = 0;
   bool crosses = false;
-  if (!first_root(ray, -half_chord, half_chord, min_width_for(radius), s, crosses))
-    return colour_of(empty_ball_rgb);
+  if (u * u + v * v >= scene.radius * scene.radius) return colour_of(background_rgb);
+  if (!first_hit(row, u, v, scene.radius, scratch.ray, s, crosses)) return colour_of(empty_ball_rgb);
   double gradient[3] = {0, 0, 0};
-  if (crosses)
-    view_gradient(row, ray, u, s, gradient);
-  else if (!gradient_in_front(row, ray, u, s, radius, gradient))
-    gradient[0] = gradient[1] = gradient[2] = 0;
+  if (crosses) {
+    view_gradient(row, scratch.ray, u, s, gradient);
+    return surface_colour(gradient);
+  }
+  // For P = Q^2 the gradient in front, 2Q grad Q, still faces as Q does:
+  // the fallback at the rim, where the neighbours miss.
+  double t = s;
+  int front_sign = sign_in_front(scratch.ray, s, scene.radius, t);
+  if (front_sign == 0) return surface_colour(gradient);
+  if (!normal_from_depths(scene, row, u, v, s, front_sign, scratch, gradient))
+    view_gradient(row, scratch.ray, u, t, gradient);
   return surface_colour(gradient);
 }

@@ -153,6 +153,62 @@ class Picture(unittest.TestCase):
                 self.assertTrue(is_surface(self.pixel_at(rows, 0, 0, 1)))
                 self.assertEqual(fills_ball, is_surface(self.pixel_at(rows, 0.8, 0, 1)))
 
+    def test_warns_of_a_picture_without_surface(self):
+        # (input, extra arguments, warning or None); the radius is quoted as given
+        cases = [
+            ("x^2 + y^2 + z^2 - 25.", [], "nothing of the surface within radius 3"),
+            ("x^2 + y^2 + z^2 - 25.", ["--radius", "3.0"], "nothing of the surface within radius 3.0"),
+            ("x^2 + y^2 + z^2 - 25.", ["--radius", "5.5"], None),
+            ("x^2 + y^2 + z^2 + 1.", [], "nothing of the surface within radius 3"),
+            ("x^2 + y^2 + z^2 + 1.", ["--radius", "auto"], "nothing of the surface within radius 3"),
+            ("x - x.", [], "the polynomial is zero: every point is on its surface"),
+            ("2*x - 2*x + 4.", [], "the polynomial is constant: it has no surface"),
+            # the printed coefficients decide: x's prints as 0.000000
+            ("0.0000001*x + 1.", [], "the coefficient of x, 1e-07, prints as 0.000000; --digits 7 shows"
+             " 0.0000001\n<stdin>: warning: the polynomial is constant: it has no surface"),
+            (SPHERE, [], None),
+        ]
+        for text, extra, warning in cases:
+            for strict in ([], ["--strict"]):
+                with self.subTest(text=text, extra=extra, strict=strict):
+                    result, path = self.render(text, "--size", "16x16", *(extra + strict))
+                    want = "" if warning is None else "<stdin>: warning: %s\n" % warning
+                    self.assertEqual(want, result.stderr.decode())
+                    self.assertEqual(1 if strict and warning else 0, result.returncode)
+                    self.assertTrue(os.path.exists(path))
+
+    def test_auto_radius_holds_a_bounded_surface(self):
+        # A sphere of radius 0.5 in a ball at most 10% wider covers at least
+        # (1 / 1.1)^2 of the ball's disc, and the disc holds all of it.
+        result, path = self.render("x^2 + y^2 + z^2 - 0.25.", "--size", "64x64", "--radius", "auto")
+        self.assertEqual((0, b""), (result.returncode, result.stderr))
+        _, _, rows = decode(path)
+        pixels = [rgb for row in rows for rgb in row]
+        surface = sum(is_surface(rgb) for rgb in pixels)
+        ball = surface + pixels.count(EMPTY_BALL)
+        self.assertGreaterEqual(surface / ball, 1 / 1.1 ** 2)
+        self.assertLess(surface, ball)
+        pictures = []
+        for radius in ("auto", "3"):
+            result, path = self.render("x^2 + y^2 - z^2 - 1.", "--size", "32x32", "--radius", radius)
+            with open(path, "rb") as f:
+                pictures.append(f.read())
+        self.assertEqual(pictures[0], pictures[1])
+
+    def test_axes_and_one_ray_a_pixel(self):
+        # --axes draws in the lower left corner only; --rays 1 leaves the
+        # surface where 2x2 puts it but blends no edge.
+        plain, axes, one_ray = [
+            decode(self.render(SPHERE, "--size", "64x64", *extra)[1])[2]
+            for extra in ([], ["--axes"], ["--rays", "1"])]
+        changed = [(r, c) for r in range(64) for c in range(64) if plain[r][c] != axes[r][c]]
+        self.assertTrue(changed)
+        self.assertTrue(all(r >= 48 and c < 16 for r, c in changed), changed)
+        self.assertEqual(BACKGROUND, plain[63][0])
+        colours = lambda rows: {rgb for row in rows for rgb in row}
+        self.assertLess(len(colours(one_ray)), len(colours(plain)))
+        self.assertEqual(is_surface(plain[32][32]), is_surface(one_ray[32][32]))
+
     def test_picture_only_after_a_written_primitive(self):
         # (input, extra arguments, status, picture written)
         cases = [

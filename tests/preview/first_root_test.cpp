@@ -52,6 +52,9 @@ TEST(FirstRoot, FindsTheSmallestRootInTheInterval) {
       {"simple root behind a double one", from_roots({0.3, -0.2, -0.2}, 0, 0), -1, 1, true, -0.2, 1e-6, 0},
       // q stays within noise of 0 for (noise)^(1/3), some 3e-5, about a triple root.
       {"triple root", from_roots({0.25, 0.25, 0.25}, 0, 0), -1, 1, true, 0.25, 1e-4, -1},
+      // q is within noise of zero for about 0.003 on each side of a fifth-
+      // order root: the first point of that zone is taken.
+      {"fifth-order root", from_roots({0.3, 0.3, 0.3, 0.3, 0.3}, 0, 0), -1, 1, true, 0.3, 5e-3, 0},
       {"pair 1e-5 apart", from_roots({0.3 + 1e-5, 0.3}, 0, 0), -1, 1, true, 0.3, 1e-6, 1},
       {"no real root", from_roots({}, 1, 1), -1, 1, false, 0, 1e-6, 0},
       {"roots outside", from_roots({2, -3}, 0, 0), -1, 1, false, 0, 1e-6, 0},

@@ -320,3 +320,104 @@ TEST(RenderSurface, SupersamplingAveragesThePixelsOfTheDoubleSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// From +x (view 0,0) y points right and z up, and x at the camera; from
+// above (view 0,90) x points down and y right. Each axis's pixels sit on
+// its side of the triad's centre; without --axes the corner is background.
+TEST(RenderSurface, AxisTriadShowsTheAxesAsTheViewTurnsThem) {
+  struct TriadCase {
+    View view;
+    int x_column, x_row, y_column, y_row, z_column, z_row;  // sign of the offset from the centre
+  };
+  const TriadCase cases[] = {{{0, 0}, 0, 0, 1, 0, 0, -1}, {{0, 90}, 0, 1, 1, 0, 0, 0}};
+  for (const TriadCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.view.azimuth << "," << c.view.elevation);
+    PreviewOptions options = small_view(c.view.azimuth, c.view.elevation, 2);
+    options.width = options.height = 200;
+    EXPECT_EQ(0, surface_pixels(render_text("x^2 + y^2 + z^2 - 10.", options)));
+    options.axes = true;
+    Image image = render_text("x^2 + y^2 + z^2 - 10.", options);
+    const Rgb colours[3] = {{215, 40, 40}, {30, 150, 50}, {40, 80, 220}};
+    const int want[3][2] = {{c.x_column, c.x_row}, {c.y_column, c.y_row}, {c.z_column, c.z_row}};
+    double centre = 0.5 * 0.16 * 200;  // column; the row is 200 - centre
+    for (int axis = 0; axis < 3; ++axis) {
+      double sum_column = 0, sum_row = 0;
+      int count = 0;
+      for (int row = 0; row < 200; ++row)
+        for (int column = 0; column < 200; ++column)
+          if (same(colours[axis], pixel(image, column, row))) {
+            sum_column += column + 0.5 - centre;
+            sum_row += row + 0.5 - (200 - centre);
+            ++count;
+          }
+      SCOPED_TRACE(testing::Message() << "axis " << axis);
+      ASSERT_GT(count, 0);
+      const double offsets[2] = {sum_column / count, sum_row / count};
+      for (int i = 0; i < 2; ++i) {
+        if (want[axis][i] == 0) EXPECT_NEAR(0, offsets[i], 2);
+        else EXPECT_GT(want[axis][i] * offsets[i], 5);  // the line is 13 pixels long
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The unit sphere's normal at screen point (u, v) is (u, v, sqrt(1 - u^2 -
+// v^2)) toward the camera. Where it turns from the key light (upper left in
+// front), the fill light keeps the surface at 35% of its colour or more
+// (ambient light alone gave 26%).
+TEST(RenderSurface, FacesTurnedFromTheKeyLightAreNotNearBlack) {
+  PreviewOptions options = small_view(30, 25, 1.2);
+  options.width = options.height = 96;
+  Image image = render_text(sphere, options);
+  const double key[3] = {-0.45, 0.60, 0.66};
+  double key_length = std::sqrt(key[0] * key[0] + key[1] * key[1] + key[2] * key[2]);
+  int turned_away = 0;
+  for (int row = 0; row < 96; ++row)
+    for (int column = 0; column < 96; ++column) {
+      double u = u_of(options, column), v = v_of(options, row), rho2 = u * u + v * v;
+      if (rho2 > 0.96) continue;
+      double facing = (u * key[0] + v * key[1] + std::sqrt(1 - rho2) * key[2]) / key_length;
+      if (facing > -0.2) continue;
+      ++turned_away;
+      EXPECT_GE(pixel(image, column, row).red, 0.35 * outside_colour.red * 255) << column << "," << row;
+    }
+  EXPECT_GT(turned_away, 300);
+}
+
+// The heart, (x^2 + 9/4 y^2 + z^2 - 1)^3 - x^2 z^3 - 9/80 y^2 z^3, is smooth,
+// but its polynomial vanishes to third order along the equator z = 0,
+// x^2 + 9/4 y^2 = 1, where the gradient is noise. No pixel inside the
+// surface may stand out from all eight of its neighbours.
+TEST(RenderSurface, NoSpeckleAlongACurveWherePVanishesToHigherOrder) {
+  PreviewOptions options = small_view(60, 20, 1.6);
+  options.width = options.height = 512;
+  options.threads = 4;
+  Image image = render_text("(x^2 + 2.25*y^2 + z^2 - 1)^3 - x^2*z^3 - 0.1125*y^2*z^3.", options);
+  auto differs = [](Rgb a, Rgb b) {
+    return std::abs(a.red - b.red) > 20 || std::abs(a.green - b.green) > 20 || std::abs(a.blue - b.blue) > 20;
+  };
+  int speckles = 0, inner = 0;
+  for (int row = 1; row < 511; ++row)
+    for (int column = 1; column < 511; ++column) {
+      bool surrounded = true, stands_out = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          Rgb neighbour = pixel(image, column + dx, row + dy);
+          surrounded = surrounded && is_surface(neighbour);
+          if (dx != 0 || dy != 0) stands_out = stands_out && differs(pixel(image, column, row), neighbour);
+        }
+      if (!surrounded) continue;
+      ++inner;
+      speckles += stands_out;
+    }
+  EXPECT_GT(inner, 50000);
+  EXPECT_EQ(0, speckles);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// surface_extent.cpp: the surface along rays from the origin. On the ray
+// t * d, P is q(t) = sum over k of P_k(d) t^k, P_k the terms of degree k, so
+// each ray costs one pass over the coefficients and one root search.
+#include "preview/surface_extent.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+
+#include "output/primitive.h"
+#include "preview/first_root.h"
+#include "preview/ray_polynomial.h"
+
+namespace {
+
+constexpr int lattice_points = 16384;
+constexpr double largest_radius = 1e6;  // as --radius accepts
+
+struct Direction {
+  double x, y, z;
+};
+
+// Evenly spread over the sphere; the axes and diagonals are added because
+// the highest terms of many surfaces vanish exactly there.
+std::vector<Direction> make_directions() {
+  std::vector<Direction> directions;
+  const double golden_angle = std::acos(-1.0) * (3 - std::sqrt(5.0));
+  for (int i = 0; i < lattice_points; ++i) {
+    double z = 1 - (2.0 * i + 1) / lattice_points, across = std::sqrt(1 - z * z);
+    directions.push_back({across * std::cos(golden_angle * i), across * std::sin(golden_angle * i), z});
+  }
+  const double diagonal = 1 / std::sqrt(3.0);
+  for (int sign = -1; sign <= 1; sign += 2) {
+    directions.push_back({1.0 * sign, 0, 0});
+    directions.push_back({0, 1.0 * sign, 0});
+    directions.push_back({0, 0, 1.0 * sign});
+    for (int sy = -1; sy <= 1; sy += 2)
+      for (int sz = -1; sz <= 1; sz += 2) directions.push_back({sign * diagonal, sy * diagonal, sz * diagonal});
+  }
+  return directions;
+}
+
+const std::vector<Direction>& directions() {
+  static const std::vector<Direction> all = make_directions();
+  return all;
+}
+
+bool is_valid(const std::vector<double>& coefficients, int order) {
+  if (order < 0 || order > max_ray_degree) return false;
+  std::size_t n = static_cast<std::size_t>(order);
+  return coefficients.size() == (n + 1) * (n + 2) * (n + 3) / 6;
+}
+
+RayPolynomial radial_polynomial(const std::vector<double>& coefficients, int order, Direction d) {
+  RayPolynomial ray;
+  ray.order = order;
+  for (int k = 0; k <= order; ++k) ray.coef[k] = ray.bound[k] = 0;
+  double px[max_ray_degree + 1], py[max_ray_degree + 1], pz[max_ray_degree + 1];
+  px[0] = py[0] = pz[0] = 1;
+  for (int k = 1; k <= order; ++k) {
+    px[k] = px[k - 1] * d.x;
+    py[k] = py[k - 1] * d.y;
+    pz[k] = pz[k - 1] * d.z;
+  }
+  for (int i = 0; i <= order; ++i)
+    for (int j = 0; i + j <= order; ++j)
+      for (int k = 0; i + j + k <= order; ++k) {
+        double term = coefficients[static_cast<std::size_t>(coef_index(order, i, j, k))] * px[i] * py[j] * pz[k];
+        ray.coef[i + j + k] += term;
+        ray.bound[i + j + k] += std::fabs(term);
+      }
+  ray.degree = order;
+  while (ray.degree > 0 && ray.coef[ray.degree] == 0) --ray.degree;
+  return ray;
+}
+
+RayPolynomial reversed(RayPolynomial ray) {
+  for (int k = 1; k <= ray.degree; k += 2) ray.coef[k] = -ray.coef[k];
+  return ray;
+}
+
+// The highest k whose coefficient is clear of rounding noise, or -1 when q
+// is zero all along the ray.
+int clear_top(const RayPolynomial& ray) {
+  for (int k = ray.degree; k >= 0; --k)
+    if (std::fabs(ray.coef[k]) > 16.0 * (ray.order + 2) * DBL_EPSILON * ray.bound[k]) return k;
+  return -1;
+}
+
+// The largest root in [0, reach] of q with its terms above top dropped, or
+// -1. Every root lies below 1 + max |coef[k] / coef[top]|.
+double farthest_root(RayPolynomial ray, int top) {
+  ray.degree = top;
+  double reach = 0;
+  for (int k = 0; k < top; ++k) reach = std::fmax(reach, std::fabs(ray.coef[k] / ray.coef[top]));
+  reach = std::fmin(1 + reach, 2 * largest_radius);
+  double root = 0;
+  bool crosses = false;
+  if (!first_root(reversed(ray), -reach, 0, std::ldexp(reach, -30), root, crosses)) return -1;
+  return -root;
+}
+
+}  // namespace
+
+bool is_constant_polynomial(const std::vector<double>& coefficients, int order) {
+  for (std::size_t i = 0; i < coefficients.size(); ++i)
+    if (coefficients[i] != 0 && i != static_cast<std::size_t>(coef_index(order, 0, 0, 0))) return false;
+  return true;
+}
+
+bool surface_within(const std::vector<double>& coefficients, int order, double radius) {
+  if (!is_valid(coefficients, order) || !(radius > 0)) return false;
+  std::vector<double> scaled = scaled_to_one(coefficients);
+  double root = 0;
+  bool crosses = false;
+  for (Direction d : directions()) {
+    RayPolynomial ray = radial_polynomial(scaled, order, d);
+    if (first_root(ray, 0, radius, std::ldexp(radius, -24), root, crosses)) return true;
+  }
+  return false;
+}
+
+double holding_radius(const std::vector<double>& coefficients, int order) {
+  if (!is_valid(coefficients, order) || is_constant_polynomial(coefficients, order)) return 0;
+  std::vector<double> scaled = scaled_to_one(coefficients);
+  int top_degree = effective_order(scaled, order);
+  // The terms of the highest degree rule far out: where they take both signs
+  // the surface goes on to infinity. Where they vanish, the ray's own highest
+  // term decides: of the other sign, the roots of nearby rays grow without
+  // bound (x^2 + y^2 - z along +z).
+  bool signs[2][2] = {{false, false}, {false, false}};  // [highest degree?][positive?]
+  double farthest = -1;
+  for (Direction d : directions()) {
+    RayPolynomial ray = radial_polynomial(scaled, order, d);
+    int top = clear_top(ray);
+    if (top < 0) continue;  // a line of the surface through the origin
+    signs[top == top_degree][ray.coef[top] > 0] = true;
+    farthest = std::fmax(farthest, farthest_root(ray, top));
+  }
+  bool positive = signs[1][1], negative = signs[1][0];
+  if (positive == negative || signs[0][!positive]) return 0;
+  if (farthest < 0 || 1.05 * farthest > largest_radius) return 0;
+  return std::fmax(1.05 * farthest, 1e-6);
+}
