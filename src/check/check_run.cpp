@@ -16,10 +16,10 @@
 
 #include "check/coefficient_hints.h"
 #include "check/diagnostics.h"
-#include "check/diagnostics_json.h"
 #include "check/fatal_notes.h"
 #include "check/fixed_text.h"
 #include "check/input_hints.h"
+#include "check/shown_diagnostic.h"
 #include "check/syntax_recovery.h"
 #include "driver/driver.h"
 #include "model/fatal.h"
@@ -49,8 +49,7 @@ struct CheckRun {
 CheckRun* current_run = nullptr;
 
 std::string shown_form(const CheckRun& run, const SourceText& source, const Diagnostic& diagnostic) {
-  if (run.format == JSON_FORMAT) return json_diagnostic_line(run.file_name, source, diagnostic);
-  return format_diagnostic(run.file_name, source, diagnostic, run.colour);
+  return shown_diagnostic(run.format, run.colour, run.file_name, source, diagnostic);
 }
 
 void show(CheckRun& run, const SourceText& source, const std::vector<Diagnostic>& diagnostics) {
@@ -153,10 +152,6 @@ bool holds_quotient(const TermCell* list) {
   for (const TermCell* cell = list; cell != nullptr; cell = cell->next)
     if (!is_term(cell->term)) return true;
   return false;
-}
-
-Colour chosen_colour(const CheckOptions& options) {
-  return options.format == TEXT_FORMAT && options.colour == COLOUR_ALWAYS ? IN_COLOUR : NO_COLOUR;
 }
 
 // What one reading found: whether it parsed, and the diagnostics about the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check/diagnostics.h"
+#include "check/shown_diagnostic.h"
 #include "preview/png_file.h"
 #include "preview/render.h"
 #include "preview/surface_extent.h"
@@ -26,12 +27,12 @@ std::vector<Diagnostic> picture_diagnostics(const PrintedPrimitive& printed, con
   if (is_constant_polynomial(coefficients, printed.order)) {
     bool zero = true;
     for (double a : coefficients) zero = zero && a == 0;
-    return {Diagnostic{WARNING, no_position,
-                       zero ? "the polynomial is zero: every point is on its surface"
-                            : "the polynomial is constant: it has no surface"}};
+    return {make_diagnostic(WARNING, no_position,
+                            zero ? "the polynomial is zero: every point is on its surface"
+                                 : "the polynomial is constant: it has no surface")};
   }
   if (!surface_within(coefficients, printed.order, picture.radius))
-    return {Diagnostic{WARNING, no_position, "nothing of the surface within radius " + radius_text}};
+    return {make_diagnostic(WARNING, no_position, "nothing of the surface within radius " + radius_text)};
   return {};
 }
 
@@ -48,7 +49,8 @@ int write_picture(const PrintedPrimitive& printed, const CheckOptions& options, 
   }
   std::vector<Diagnostic> warnings = picture_diagnostics(printed, picture, radius_text);
   for (const Diagnostic& warning : warnings)
-    std::fputs(format_diagnostic(file_name, SourceText(), warning).c_str(), diagnostics);
+    std::fputs(shown_diagnostic(options.format, chosen_colour(options), file_name, SourceText(), warning).c_str(),
+               diagnostics);
   Image image = render_surface(printed.coefficients, printed.order, picture);
   std::string error;
   if (!write_png(image, options.png.c_str(), error)) {
