@@ -4,14 +4,17 @@
 // When the last record is released the slabs go back to the C heap, so a leak
 // checker sees every block freed exactly when no record is left over.
 // The sanitizer build takes each record from malloc instead, so that
-// AddressSanitizer watches every record on its own.
+// AddressSanitizer watches every record on its own. Either way the memory
+// budget is asked first.
 #include "model/record_heap.h"
 
 #include <cstdlib>
 
+#include "model/memory_budget.h"
+
 #ifdef POLYPRIM_RECORDS_FROM_MALLOC
 
-void* allocate_record(std::size_t size) { return std::malloc(size); }
+void* allocate_record(std::size_t size) { return memory_budget_allows(size) ? std::malloc(size) : nullptr; }
 
 void release_record(void* record, std::size_t) { std::free(record); }
 
@@ -50,6 +53,7 @@ std::size_t size_class(std::size_t size) { return (size + kGrain - 1) / kGrain; 
 
 // Out of line: inlined, its calls made carving from a slab save registers.
 [[gnu::noinline]] void* allocate_slab_memory() {
+  if (!memory_budget_allows(kSlabBytes)) return nullptr;
   return std::aligned_alloc(kSlabBytes, kSlabBytes);
 }
 
@@ -79,7 +83,7 @@ void release_slabs() {
 
 void* allocate_record(std::size_t size) {
   std::size_t c = size_class(size);
-  if (c > kLargestClass) return std::malloc(size);
+  if (c > kLargestClass) return memory_budget_allows(size) ? std::malloc(size) : nullptr;
   void* record = free_lists[c];
   if (record != nullptr) {
     free_lists[c] = free_lists[c]->next;
