@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -20,7 +19,9 @@ namespace {
 constexpr std::size_t kLookStep = std::size_t{8} << 20;
 constexpr std::uint64_t kMarginFloor = std::uint64_t{16} << 20;
 
-std::atomic<std::size_t> asked_since_look{0};
+// Per thread, so that counting takes no lock: each thread looks once per step
+// of its own asking (the preview's threads allocate too).
+thread_local std::size_t asked_since_look = 0;
 
 // A thirty-second of the limit, and 16 MB: about a tenth of the limit under
 // 160 MB, 64 MB under 1.5 GB.
@@ -62,8 +63,10 @@ bool fits_in_budget(std::size_t bytes) {
 }  // namespace
 
 bool memory_budget_allows(std::size_t bytes) {
-  if (bytes < kLookStep && asked_since_look.fetch_add(bytes, std::memory_order_relaxed) + bytes < kLookStep)
+  if (bytes < kLookStep - asked_since_look) {
+    asked_since_look += bytes;
     return true;
-  asked_since_look.store(0, std::memory_order_relaxed);
+  }
+  asked_since_look = 0;
   return fits_in_budget(bytes);
 }

@@ -57,6 +57,11 @@ std::size_t size_class(std::size_t size) { return (size + kGrain - 1) / kGrain; 
   return std::aligned_alloc(kSlabBytes, kSlabBytes);
 }
 
+// Records larger than any class, which no node or cell is; out of line too.
+[[gnu::noinline]] void* allocate_large_record(std::size_t size) {
+  return memory_budget_allows(size) ? std::malloc(size) : nullptr;
+}
+
 bool add_slab() {
   void* memory = allocate_slab_memory();
   if (memory == nullptr) return false;
@@ -83,7 +88,7 @@ void release_slabs() {
 
 void* allocate_record(std::size_t size) {
   std::size_t c = size_class(size);
-  if (c > kLargestClass) return memory_budget_allows(size) ? std::malloc(size) : nullptr;
+  if (c > kLargestClass) return allocate_large_record(size);
   void* record = free_lists[c];
   if (record != nullptr) {
     free_lists[c] = free_lists[c]->next;
