@@ -339,26 +339,28 @@ std::int16_t scan_identifier(int first) {
   return lookup_identifier();
 }
 
-// The common literal, a few decimal digits that the block holds whole and
-// that a byte of no number rule ends: read as it is scanned, with no second
-// pass over the text. False, with nothing read, for any other.
+// The common literal, at most 15 decimal digits that the block holds whole
+// and that a byte of no number rule ends: its text and value are formed in
+// one pass over it. False for any other, which is then scanned afresh.
 bool scan_plain_whole_number(int first) {
+  constexpr std::size_t kLongest = 15;
   if (!next_byte_in_block()) return false;
-  const unsigned char* end = block_next;
-  while (end != block_end && is_digit(*end)) ++end;
-  if (end == block_end || is_number_char(*end) || *end == '.' || end - block_next >= 15) return false;
-  Mantissa mantissa{static_cast<std::size_t>(end - block_next) + 1, true, 1, 0,
-                    static_cast<std::uint64_t>(first - '0')};
-  for (const unsigned char* digit = block_next; digit != end; ++digit) {
-    mantissa.digits = mantissa.digits * 10 + static_cast<std::uint64_t>(*digit - '0');
-    ++mantissa.digit_count;
+  if (token_text.size() <= kLongest) grow_token_text(kLongest + 1);
+  char* text = token_text.data();
+  text[0] = static_cast<char>(first);
+  Mantissa mantissa{1, true, 1, 0, static_cast<std::uint64_t>(first - '0')};
+  const unsigned char* at = block_next;
+  for (; at != block_end && is_digit(*at) && mantissa.end < kLongest; ++at) {
+    text[mantissa.end++] = static_cast<char>(*at);
+    mantissa.digits = mantissa.digits * 10 + static_cast<std::uint64_t>(*at - '0');
   }
-  start_token(first);
-  append_token_bytes(block_next, end);
+  if (at == block_end || is_number_char(*at) || *at == '.') return false;
+  mantissa.digit_count = static_cast<int>(mantissa.end);
+  token_length = mantissa.end;
   end_token();
-  block_next = end;
+  block_next = at;
   double value = 0.0;
-  number_has_value = convert_short_number(token_text.data(), token_length, mantissa, &value);
+  number_has_value = convert_short_number(text, token_length, mantissa, &value);
   assert(number_has_value);
   yylval.number = value;
   return true;
