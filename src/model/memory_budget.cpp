@@ -23,8 +23,8 @@ constexpr std::uint64_t kMarginFloor = std::uint64_t{16} << 20;
 // of its own asking (the preview's threads allocate too).
 thread_local std::size_t asked_since_look = 0;
 
-// A thirty-second of the limit, and 16 MB: about a tenth of the limit under
-// 160 MB, 64 MB under 1.5 GB.
+// A thirty-second of the limit and 16 MB: a fifth of a 100 MB limit, 64 MB
+// of 1.5 GB, 0.75 GB of 23 GB.
 std::uint64_t budget_within(std::uint64_t limit) {
   if (limit == no_memory_limit) return no_memory_limit;
   std::uint64_t margin = limit / 32 + kMarginFloor;
