@@ -10,15 +10,29 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 constexpr std::size_t kPathBytes = 4096;
 // Enough for every line of /proc/self/cgroup; MemTotal is meminfo's first line.
 constexpr std::size_t kTextBytes = 8192;
+
+// Joins the parts into path; false when they do not fit, since a cut path
+// would name another file.
+bool join_path(char (&path)[kPathBytes], std::initializer_list<const char*> parts) {
+  std::size_t length = 0;
+  for (const char* part : parts) {
+    std::size_t part_length = std::strlen(part);
+    if (length + part_length >= kPathBytes) return false;
+    std::memcpy(path + length, part, part_length);
+    length += part_length;
+  }
+  path[length] = '\0';
+  return true;
+}
 
 // The file's first bytes, zero-terminated; false when it cannot be read.
 bool read_text(const char* path, char* text, std::size_t size) {
@@ -50,15 +64,15 @@ std::uint64_t byte_count(const char* text) {
 // the mounted one, whose own files are then at the mount.
 std::uint64_t group_limit(const char* mount, const char* group_path, const char* name) {
   char group[kPathBytes];
-  std::snprintf(group, sizeof group, "%s", group_path);
   std::uint64_t smallest = no_memory_limit;
+  if (!join_path(group, {group_path})) return smallest;
   for (;;) {
     std::size_t length = std::strlen(group);
     while (length > 0 && group[length - 1] == '/') group[--length] = '\0';
     char path[kPathBytes];
     char text[64];
-    std::snprintf(path, sizeof path, "%s%s/%s", mount, group, name);
-    if (read_text(path, text, sizeof text)) smallest = std::min(smallest, byte_count(text));
+    if (join_path(path, {mount, group, "/", name}) && read_text(path, text, sizeof text))
+      smallest = std::min(smallest, byte_count(text));
     if (length == 0) return smallest;
     *std::strrchr(group, '/') = '\0';
   }
@@ -110,20 +124,18 @@ void find_group_paths(const char* text, GroupPaths& paths) {
 std::uint64_t control_group_limit(const char* root) {
   char path[kPathBytes];
   char text[kTextBytes];
-  std::snprintf(path, sizeof path, "%s/proc/self/cgroup", root);
-  if (!read_text(path, text, sizeof text)) return no_memory_limit;
+  if (!join_path(path, {root, "/proc/self/cgroup"}) || !read_text(path, text, sizeof text)) return no_memory_limit;
   GroupPaths paths;
   find_group_paths(text, paths);
   std::uint64_t smallest = no_memory_limit;
   if (paths.v2[0] == '/') {
     for (const char* mount : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
-      std::snprintf(path, sizeof path, "%s%s", root, mount);
-      smallest = std::min(smallest, group_limit(path, paths.v2, "memory.max"));
+      if (join_path(path, {root, mount})) smallest = std::min(smallest, group_limit(path, paths.v2, "memory.max"));
     }
   }
   if (paths.v1_memory[0] == '/') {
-    std::snprintf(path, sizeof path, "%s/sys/fs/cgroup/memory", root);
-    smallest = std::min(smallest, group_limit(path, paths.v1_memory, "memory.limit_in_bytes"));
+    if (join_path(path, {root, "/sys/fs/cgroup/memory"}))
+      smallest = std::min(smallest, group_limit(path, paths.v1_memory, "memory.limit_in_bytes"));
   }
   return smallest;
 }
@@ -131,8 +143,7 @@ std::uint64_t control_group_limit(const char* root) {
 std::uint64_t physical_memory(const char* root) {
   char path[kPathBytes];
   char text[kTextBytes];
-  std::snprintf(path, sizeof path, "%s/proc/meminfo", root);
-  if (!read_text(path, text, sizeof text)) return no_memory_limit;
+  if (!join_path(path, {root, "/proc/meminfo"}) || !read_text(path, text, sizeof text)) return no_memory_limit;
   const char* total = std::strstr(text, "MemTotal:");
   if (total == nullptr) return no_memory_limit;
   total += std::strlen("MemTotal:");
