@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -53,11 +54,14 @@ std::uint64_t resident_bytes() {
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
+// errno is kept as it was: a look comes in the middle of any allocation, and
+// a failed write or read earlier in the run is reported by its errno later.
 bool fits_in_budget(std::size_t bytes) {
+  const int saved_errno = errno;
   std::uint64_t limit = budget();
-  if (limit == no_memory_limit) return true;
-  std::uint64_t resident = resident_bytes();
-  return bytes <= limit && resident <= limit - bytes;
+  std::uint64_t resident = limit == no_memory_limit ? 0 : resident_bytes();
+  errno = saved_errno;
+  return limit == no_memory_limit || (bytes <= limit && resident <= limit - bytes);
 }
 
 }  // namespace

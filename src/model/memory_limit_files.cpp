@@ -73,8 +73,9 @@ std::uint64_t group_limit(const char* mount, const char* group_path, const char*
     char text[64];
     if (join_path(path, {mount, group, "/", name}) && read_text(path, text, sizeof text))
       smallest = std::min(smallest, byte_count(text));
-    if (length == 0) return smallest;
-    *std::strrchr(group, '/') = '\0';
+    char* last_slash = std::strrchr(group, '/');
+    if (length == 0 || last_slash == nullptr) return smallest;
+    *last_slash = '\0';
   }
 }
 

@@ -12,5 +12,5 @@ constexpr std::uint64_t no_memory_limit = UINT64_MAX;
 // memory.limit_in_bytes (v1) of the group that root/proc/self/cgroup names
 // and of every group above it, and MemTotal of root/proc/meminfo. A missing
 // or unreadable file, and "max", state no limit.
-// It allocates nothing: it runs inside operator new.
+// It allocates nothing, as it runs inside operator new, and may change errno.
 std::uint64_t memory_limit_in_files(const char* root);
