@@ -3,11 +3,14 @@
 # busy for more than a second. The inputs are the files of a corpus directory
 # (the fuzz corpus, say) and generated powers of sums; each runs once, with a
 # time limit and a memory limit, and every slow one is listed with the order
-# the probe proves for it (0: the program expands it), to be sorted by cause.
+# the probe proves for it (0: the program expands it) and its class, the
+# first cause of a long run that its text shows (see input_class); a count
+# per class ends the report.
 #   bench/small_inputs.py PROGRAM PROBE [--corpus DIR] [--generated N]
 import argparse
 import os
 import random
+import re
 import resource
 import subprocess
 import sys
@@ -64,6 +67,74 @@ def proven_order(probe, data):
     return int(lines[-1]) if done.returncode == 0 and lines else 0
 
 
+def largest_exponent(text):
+    """The largest exponent of one variable that multiplying the text out
+    term by term forms, cancellation aside; 0 for text that does not parse."""
+    tokens = re.findall(r"[0-9][0-9A-F]*(?:\.[0-9A-F]+)?|\.[0-9A-F]+|[a-zA-Z_][a-zA-Z0-9_]*|\S", text)
+    at = [0]
+
+    def peek():
+        return tokens[at[0]] if at[0] < len(tokens) else None
+
+    def take():
+        at[0] += 1
+        return tokens[at[0] - 1]
+
+    def operand():  # per variable, the largest exponent
+        token = take()
+        if token == "(":
+            degrees = sum_of_products()
+            take()
+            return degrees
+        if token == "-":
+            return operand()
+        return [int(token == variable) for variable in "xyz"]
+
+    def power():
+        degrees = operand()
+        while peek() == "^":
+            take()
+            exponent = int(float(take()))
+            degrees = [d * exponent for d in degrees]
+        return degrees
+
+    def product():
+        degrees = power()
+        while peek() in ("*", "/"):
+            divide = take() == "/"
+            right = power()
+            if not divide:
+                degrees = [a + b for a, b in zip(degrees, right)]
+        return degrees
+
+    def sum_of_products():
+        degrees = product()
+        while peek() in ("+", "-"):
+            take()
+            degrees = [max(a, b) for a, b in zip(degrees, product())]
+        return degrees
+
+    try:
+        return max(sum_of_products())
+    except (IndexError, ValueError):
+        return 0
+
+
+# Causes of a long run, checked in this order.
+CLASSES = [
+    ("exponent above 32767", lambda text: largest_exponent(text) > 32767),
+    ("overflow on the way", lambda text: "1E100" in text),
+    ("quotient holding the expansion", lambda text: re.search(r"\)\^[0-9]+/x\.$", text) is not None),
+    ("negligible lead", lambda text: "0.00001" in text),
+    ("leads of both signs, or other", lambda text: True),
+]
+
+
+def input_class(data):
+    text = data.decode(errors="replace")
+    return next(name for name, matches in CLASSES if matches(text))
+
+
 def main():
     options = argparse.ArgumentParser(description="Count small inputs that take more than a second.")
     options.add_argument("program")
@@ -82,8 +153,11 @@ def main():
             slow.append(data)
     print("%d inputs of at most %d bytes, %d take more than %g s" % (len(inputs), MAX_BYTES, len(slow),
                                                                     arguments.seconds))
+    counts = {name: 0 for name, _ in CLASSES}
     for data in slow:
-        print("  proven order %5d: %r" % (proven_order(arguments.probe, data), data))
+        counts[input_class(data)] += 1
+        print("  proven order %5d, %s: %r" % (proven_order(arguments.probe, data), input_class(data), data))
+    print("by class: " + "; ".join("%s %d" % (name, count) for name, count in counts.items()))
     return 0
 
 

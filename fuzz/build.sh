@@ -3,17 +3,19 @@
 #   fuzz/build.sh [output directory]      (default: build-fuzz)
 # It links the library's sources as the CMake build lists them and
 # polyprim-check's (without its main() and its picture file, which needs
-# libpng; the option readers of the preview come along), except the three
+# libpng; the option readers of the preview come along), except the four
 # files whose fuzz-build replacements are in fuzz/: the exit point, the
-# record heap and the float traps. Streaming stops at 2^22 summands here, not
-# 2^30, so that an input streams within the fuzzer's time limit under the
-# sanitizers.
+# record heap, operator new and the float traps. Their memory budgets count
+# what one run holds, where the program's looks at the whole process.
+# Streaming stops at 2^22 summands here, not 2^30, so that an input streams
+# within the fuzzer's time limit under the sanitizers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-fuzz}
 mkdir -p "$out"
 cmake -DOUTPUT="$out/library_sources.txt" -P "$root/fuzz/list_sources.cmake"
-mapfile -t sources < <(grep -v -e '/program_exit\.cpp$' -e '/record_heap\.cpp$' -e '/float_traps\.cpp$' \
+mapfile -t sources < <(grep -v -e '/program_exit\.cpp$' -e '/record_heap\.cpp$' -e '/budgeted_new\.cpp$' \
+                            -e '/float_traps\.cpp$' \
                             "$out/library_sources.txt")
 mapfile -t -O "${#sources[@]}" sources < <(find "$root/src/check" -name '*.cpp' ! -name main.cpp ! -name picture.cpp | sort)
 sources+=("$root/src/preview/option_text.cpp")

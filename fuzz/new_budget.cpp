@@ -1,4 +1,6 @@
-// new_budget.cpp: operator new for the fuzz build. While a run is on, the bytes
+// new_budget.cpp: operator new for the fuzz build, in place of
+// src/model/budgeted_new.cpp, whose budget is the process's memory: in one
+// fuzzing process that says nothing about a run. While a run is on, the bytes
 // it holds from new are counted, and new throws std::bad_alloc past a budget:
 // the work stacks, the index of the term list and the merging path's
 // polynomials live there, out of the record heap's reach. So an input that

@@ -4,14 +4,17 @@
 // When the last record is released the slabs go back to the C heap, so a leak
 // checker sees every block freed exactly when no record is left over.
 // The sanitizer build takes each record from malloc instead, so that
-// AddressSanitizer watches every record on its own.
+// AddressSanitizer watches every record on its own. Either way the memory
+// budget is asked first.
 #include "model/record_heap.h"
 
 #include <cstdlib>
 
+#include "model/memory_budget.h"
+
 #ifdef POLYPRIM_RECORDS_FROM_MALLOC
 
-void* allocate_record(std::size_t size) { return std::malloc(size); }
+void* allocate_record(std::size_t size) { return memory_budget_allows(size) ? std::malloc(size) : nullptr; }
 
 void release_record(void* record, std::size_t) { std::free(record); }
 
@@ -50,7 +53,13 @@ std::size_t size_class(std::size_t size) { return (size + kGrain - 1) / kGrain; 
 
 // Out of line: inlined, its calls made carving from a slab save registers.
 [[gnu::noinline]] void* allocate_slab_memory() {
+  if (!memory_budget_allows(kSlabBytes)) return nullptr;
   return std::aligned_alloc(kSlabBytes, kSlabBytes);
+}
+
+// Records larger than any class, which no node or cell is; out of line too.
+[[gnu::noinline]] void* allocate_large_record(std::size_t size) {
+  return memory_budget_allows(size) ? std::malloc(size) : nullptr;
 }
 
 bool add_slab() {
@@ -79,7 +88,7 @@ void release_slabs() {
 
 void* allocate_record(std::size_t size) {
   std::size_t c = size_class(size);
-  if (c > kLargestClass) return std::malloc(size);
+  if (c > kLargestClass) return allocate_large_record(size);
   void* record = free_lists[c];
   if (record != nullptr) {
     free_lists[c] = free_lists[c]->next;

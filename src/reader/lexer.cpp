@@ -9,6 +9,7 @@
 // before it. polyprim pays one untaken test per blank and per token.
 #include "reader/lexer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cfloat>
@@ -19,6 +20,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "model/fatal.h"
 #include "reader/reader_notes.h"
@@ -48,7 +50,12 @@ constexpr int kPushBackCapacity = 200;
 int pushed_back[kPushBackCapacity];
 int pushed_count = 0;
 
-std::string token_text;
+// The token text, zero-terminated in token_text[token_length] once the token
+// ends. Appending is inline and reaches the allocator only to grow: as a
+// std::string, every append was a call, a tenth of the time of a sum of
+// 200,000 monomials.
+std::vector<char> token_text;
+std::size_t token_length = 0;
 bool number_has_value = false;
 
 struct IdentifierEntry {
@@ -102,23 +109,32 @@ std::int16_t lookup_identifier() {
   return NUMBER;
 }
 
+// A line of standard input, or as much of it as the block holds, by fgets,
+// which finds the line end a buffer at a time (getc per byte was a twentieth
+// of the time of a long one-line sum). fgets cannot say how many bytes it
+// stored when one is zero, but it need not: the bytes up to the first zero
+// are the same either way, and what comes next is the end of the input,
+// whether that zero is a byte of the input (which ends it) or fgets's own
+// after a last line with no line end. Only a whole line, or a full block,
+// lets reading go on.
+std::size_t read_standard_input_line() {
+  if (std::fgets(reinterpret_cast<char*>(block), sizeof block, stdin) == nullptr) return 0;
+  std::size_t count = std::strlen(reinterpret_cast<const char*>(block));
+  if (count < sizeof block - 1 && (count == 0 || block[count - 1] != '\n')) input_ended = true;
+  return count;
+}
+
 // Returns how many bytes it stored in block, 0 at the end of the input or on
 // a read error (either ends the input, as getc's EOF did). Standard input is
 // taken a line at a time at most, so that a person typing at a terminal gets
 // the answer once the line with the full stop is entered; a stream handed to
 // lexer_reset is taken a byte at a time.
 std::size_t read_raw_block() {
-  std::FILE* stream = input_stream != nullptr ? input_stream : stdin;
-  const std::size_t room = input_stream != nullptr ? 1 : sizeof block;
-  std::size_t count = 0;
-  while (count < room) {
-    // One thread reads the stream, so the per-byte lock of getc buys nothing.
-    int c = getc_unlocked(stream);
-    if (c == EOF) break;
-    block[count++] = static_cast<unsigned char>(c);
-    if (c == '\n') break;
-  }
-  return count;
+  if (input_stream == nullptr) return read_standard_input_line();
+  int c = getc_unlocked(input_stream);
+  if (c == EOF) return 0;
+  block[0] = static_cast<unsigned char>(c);
+  return 1;
 }
 
 // The end of the file and a Ctrl-Z byte end the input for good, and reach the
@@ -172,6 +188,24 @@ bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool is_number_char(int c) { return is_digit(c) || (c >= 'A' && c <= 'F'); }
 bool is_identifier_char(int c) { return is_letter(c) || is_digit(c) || c == '_'; }
 
+// Room for at least one more byte and the terminating zero.
+[[gnu::noinline]] void grow_token_text(std::size_t needed) {
+  token_text.resize(std::max(needed, 2 * token_text.size() + 64));
+}
+
+void append_token_bytes(const unsigned char* begin, const unsigned char* end) {
+  std::size_t count = static_cast<std::size_t>(end - begin);
+  if (token_length + count >= token_text.size()) grow_token_text(token_length + count + 1);
+  std::memcpy(token_text.data() + token_length, begin, count);
+  token_length += count;
+}
+
+// Token characters are ASCII, so the byte fits a char of either sign.
+void append_token_char(int c) {
+  if (token_length + 1 >= token_text.size()) grow_token_text(token_length + 2);
+  token_text[token_length++] = static_cast<char>(c);
+}
+
 // Appends characters while they belong to the token and returns the first
 // one that does not; the caller decides whether it goes back. A template, so
 // the test is inlined into the loop that runs for every byte of a token. Runs
@@ -182,27 +216,35 @@ int append_while() {
     if (pushed_count > 0 || block_next == block_end) {
       int c = next_char();
       if (!belongs(c)) return c;
-      // Token characters are ASCII, so the byte fits a char of either sign.
-      token_text.push_back(static_cast<char>(c));
+      append_token_char(c);
       continue;
     }
     const unsigned char* run_end = block_next;
     while (run_end != block_end && belongs(*run_end)) ++run_end;
-    if (run_end != block_next)
-      token_text.append(reinterpret_cast<const char*>(block_next), static_cast<std::size_t>(run_end - block_next));
+    append_token_bytes(block_next, run_end);
     block_next = run_end;
     if (run_end != block_end) return *block_next++;
   }
 }
 
-// clear keeps the capacity, so after the first few tokens none allocates.
-void start_token(int first) {
-  token_text.clear();
-  token_text.push_back(static_cast<char>(first));
-  yytext = token_text.c_str();
+// The storage is kept, so after the first few tokens none allocates.
+void end_token() {
+  token_text[token_length] = '\0';
+  yytext = token_text.data();
 }
 
-void end_token() { yytext = token_text.c_str(); }
+// No text, as at the end of the input; the first token may be that.
+void clear_token() {
+  if (token_text.empty()) grow_token_text(1);
+  token_length = 0;
+  end_token();
+}
+
+void start_token(int first) {
+  token_length = 0;
+  append_token_char(first);
+  end_token();
+}
 
 // The longest prefix made of decimal digits with at most one full stop among
 // them: where it ends, whether it holds a digit, and, while it has at most 15
@@ -215,10 +257,10 @@ struct Mantissa {
   std::uint64_t digits;
 };
 
-Mantissa read_mantissa(const std::string& text) {
+Mantissa read_mantissa(const char* text, std::size_t length) {
   Mantissa mantissa{0, false, 0, 0, 0};
   bool seen_stop = false;
-  for (; mantissa.end < text.size(); ++mantissa.end) {
+  for (; mantissa.end < length; ++mantissa.end) {
     char c = text[mantissa.end];
     if (is_digit(c)) {
       mantissa.has_digit = true;
@@ -239,10 +281,10 @@ Mantissa read_mantissa(const std::string& text) {
 // 10^k for k up to 15, so one correctly rounded division gives the value that
 // strtod gives, at a small part of its cost (a sum of 200,000 monomials spent
 // a twentieth of its time in strtod). Anything with an exponent goes there.
-bool convert_short_number(const std::string& text, const Mantissa& mantissa, double* value) {
+bool convert_short_number(const char* text, std::size_t length, const Mantissa& mantissa, double* value) {
   static const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (mantissa.end < text.size() && text[mantissa.end] == 'E') return false;
+  if (mantissa.end < length && text[mantissa.end] == 'E') return false;
   if (mantissa.digit_count > 15) return false;
   *value = static_cast<double>(mantissa.digits) / kPowersOfTen[mantissa.decimals];
   return true;
@@ -252,16 +294,16 @@ bool convert_short_number(const std::string& text, const Mantissa& mantissa, dou
 // "%lg" reads it, except that an E with no digit after it means exponent 0.
 // Only that clean prefix reaches strtod, so it never meets "inf" or "0x"
 // forms. Beyond the double range the value is the largest finite double.
-bool convert_number(const std::string& text, double* value) {
-  Mantissa mantissa = read_mantissa(text);
+bool convert_number(const char* text, std::size_t length, double* value) {
+  Mantissa mantissa = read_mantissa(text, length);
   if (!mantissa.has_digit) return false;
-  if (convert_short_number(text, mantissa, value)) return true;
+  if (convert_short_number(text, length, mantissa, value)) return true;
   std::size_t end = mantissa.end;
-  std::string clean = text.substr(0, end);
-  if (end < text.size() && text[end] == 'E') {
+  std::string clean(text, end);
+  if (end < length && text[end] == 'E') {
     std::size_t digits_end = end + 1;
-    while (digits_end < text.size() && is_digit(text[digits_end])) ++digits_end;
-    if (digits_end > end + 1) clean.append("e").append(text, end + 1, digits_end - end - 1);
+    while (digits_end < length && is_digit(text[digits_end])) ++digits_end;
+    if (digits_end > end + 1) clean.append("e").append(text + end + 1, digits_end - end - 1);
   }
   errno = 0;
   double converted = std::strtod(clean.c_str(), nullptr);
@@ -273,7 +315,7 @@ bool convert_number(const std::string& text, double* value) {
 std::int16_t number_token() {
   end_token();
   double value = 0.0;
-  number_has_value = convert_number(token_text, &value);
+  number_has_value = convert_number(token_text.data(), token_length, &value);
   if (number_has_value) yylval.number = value;
   return NUMBER;
 }
@@ -290,26 +332,59 @@ std::int16_t number_token() {
 //   7  any other byte 1 to 127     a token whose code is the byte
 // Bytes 128 to 255 match no rule and are dropped; byte 0 ends the input.
 
+// Whether the next byte is in the block, with nothing pushed back before it:
+// then a token that it ends needs no push-back, since the byte stays where
+// the next call reads it first.
+bool next_byte_in_block() { return pushed_count == 0 && block_next != block_end; }
+
 // rules 1, 2: [A-Z][A-Za-z0-9_]* and [a-z][A-Za-z0-9_]*
 std::int16_t scan_identifier(int first) {
   start_token(first);
-  push_back(append_while<is_identifier_char>());
+  if (!next_byte_in_block() || is_identifier_char(*block_next)) push_back(append_while<is_identifier_char>());
   end_token();
   yylval.text = yytext;
   return lookup_identifier();
+}
+
+// The common literal, at most 15 decimal digits that the block holds whole
+// and that a byte of no number rule ends: its text and value are formed in
+// one pass over it. False for any other, which is then scanned afresh.
+bool scan_plain_whole_number(int first) {
+  constexpr std::size_t kLongest = 15;
+  if (!next_byte_in_block()) return false;
+  if (token_text.size() <= kLongest) grow_token_text(kLongest + 1);
+  char* text = token_text.data();
+  text[0] = static_cast<char>(first);
+  Mantissa mantissa{1, true, 1, 0, static_cast<std::uint64_t>(first - '0')};
+  const unsigned char* at = block_next;
+  for (; at != block_end && is_digit(*at) && mantissa.end < kLongest; ++at) {
+    text[mantissa.end++] = static_cast<char>(*at);
+    mantissa.digits = mantissa.digits * 10 + static_cast<std::uint64_t>(*at - '0');
+  }
+  if (at == block_end || is_number_char(*at) || *at == '.') return false;
+  mantissa.digit_count = static_cast<int>(mantissa.end);
+  token_length = mantissa.end;
+  end_token();
+  block_next = at;
+  double value = 0.0;
+  number_has_value = convert_short_number(text, token_length, mantissa, &value);
+  assert(number_has_value);
+  yylval.number = value;
+  return true;
 }
 
 // rule 3: [0-9][0-9A-F]*  and rule 4: [0-9][0-9A-F]*\.[0-9A-F]+
 // Deciding on rule 4 takes the full stop and the character after it; both go
 // back when that character cannot start a fraction (1.x is 1, '.', x).
 std::int16_t scan_number(int first) {
+  if (scan_plain_whole_number(first)) return NUMBER;
   start_token(first);
   int c = append_while<is_number_char>();
   if (c == '.') {
     int after = next_char();
     if (is_number_char(after)) {
-      token_text.push_back('.');
-      token_text.push_back(static_cast<char>(after));
+      append_token_char('.');
+      append_token_char(after);
       c = append_while<is_number_char>();
     } else {
       push_back(after);
@@ -328,7 +403,7 @@ std::int16_t scan_full_stop() {
     return '.';
   }
   start_token('.');
-  token_text.push_back(static_cast<char>(after));
+  append_token_char(after);
   push_back(append_while<is_number_char>());
   return number_token();
 }
@@ -339,8 +414,7 @@ std::int16_t scan_token() {
     switch (c) {
       case 0:
         if (reader_notes != nullptr) note_input_end();
-        token_text.clear();
-        end_token();
+        clear_token();
         yywrap();  // always nonzero: nothing follows, so the input is over
         return END_OF_INPUT;
       case ' ':
@@ -372,7 +446,7 @@ std::int16_t yylex() {
   // value node, so its failure reads as that node's.
   try {
     std::int16_t token = scan_token();
-    if (reader_notes != nullptr) note_token(token, token_text.data(), token_text.size());
+    if (reader_notes != nullptr) note_token(token, token_text.data(), token_length);
     return token;
   } catch (const std::bad_alloc&) {
     fail_value_allocation();
@@ -406,8 +480,8 @@ void lexer_reset(std::FILE* input) {
   block_end = block;
   cleaned_bytes = 0;
   pushed_count = 0;
-  token_text.clear();
-  yytext = token_text.c_str();
+  token_length = 0;
+  yytext = "";
   number_has_value = false;
   yylval = SemanticValue{};
 }

@@ -334,7 +334,10 @@ std::int16_t parse() {
       if (!push(action, shifted_value(lookahead))) return fail(PARSE_STACK_OVERFLOW, "Parser stack overflow");
       if constexpr (kRecording) note_shift(static_cast<std::size_t>(stack_size - 1));
       lookahead = NO_TOKEN;
-      continue;
+      // A state that reads no token reduces at once, here rather than after
+      // another pass of the loop.
+      if (kStates[action].shifts != nullptr) continue;
+      action = kStates[action].otherwise;
     }
     int rule = action - REDUCE;
     int length = kRules[rule].length;

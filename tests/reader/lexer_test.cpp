@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "reader/scanner_input.h"
 #include "reader/tokens.h"
@@ -46,8 +47,30 @@ struct Scan {
   std::string output;
 };
 
-Scan scan_all(const std::string& input) {
-  ScannerInput feed(input);
+// The same bytes on standard input, which the scanner takes a line at a time
+// into its block, the way polyprim reads; a stream handed to lexer_reset, as
+// ScannerInput's is, goes a byte at a time. Token rows run both ways.
+struct StandardInputFeed {
+  explicit StandardInputFeed(const std::string& bytes) {
+    char path[] = "/tmp/polyprim_lexer_XXXXXX";
+    int file = mkstemp(path);
+    EXPECT_GE(file, 0);
+    EXPECT_EQ(static_cast<ssize_t>(bytes.size()), write(file, bytes.data(), bytes.size()));
+    close(file);
+    EXPECT_NE(nullptr, std::freopen(path, "r", stdin));
+    unlink(path);
+    lexer_reset(nullptr);
+  }
+  ~StandardInputFeed() { lexer_reset(nullptr); }
+  StandardInputFeed(const StandardInputFeed&) = delete;
+  StandardInputFeed& operator=(const StandardInputFeed&) = delete;
+};
+
+enum Feed { STREAM, STANDARD_INPUT };
+const Feed kFeeds[] = {STREAM, STANDARD_INPUT};
+const char* feed_name(Feed feed) { return feed == STREAM ? "a stream" : "standard input"; }
+
+Scan scan_tokens() {
   Scan scan;
   testing::internal::CaptureStdout();
   for (int count = 0; count < 100; ++count) {
@@ -58,6 +81,15 @@ Scan scan_all(const std::string& input) {
   }
   scan.output = testing::internal::GetCapturedStdout();
   return scan;
+}
+
+Scan scan_all(const std::string& input, Feed feed = STREAM) {
+  if (feed == STANDARD_INPUT) {
+    StandardInputFeed standard_input(input);
+    return scan_tokens();
+  }
+  ScannerInput stream(input);
+  return scan_tokens();
 }
 
 std::string not_found(const std::string& text) { return "Identifier not found: '" + text + "'\n"; }
@@ -126,12 +158,24 @@ TEST(Lexer, TokenSequences) {
       {"x y z", "XVAR YVAR ZVAR END", ""},
       // Case matters, and the whole text is compared.
       {"Y Z x0", "NUMBER[Y] NUMBER[Z] NUMBER[x0] END", not_found("Y") + not_found("Z") + not_found("x0")},
+      // Whole numbers ended within a line are read in one pass, up to 15
+      // digits; a full stop, a letter A to F or a 16th digit goes the long way.
+      {"12+3 ", "NUMBER[12]=12 '+' NUMBER[3]=3 END", ""},
+      {"123456789012345x", "NUMBER[123456789012345]=1.23457e+14 XVAR END", ""},
+      {"1234567890123456x", "NUMBER[1234567890123456]=1.23457e+15 XVAR END", ""},
+      {"7.x", "NUMBER[7]=7 '.' XVAR END", ""},
+      {"7.5+", "NUMBER[7.5]=7.5 '+' END", ""},
+      {"7A+7E2+", "NUMBER[7A]=7 '+' NUMBER[7E2]=700 '+' END", ""},
+      {"x\ny\r\n+\n", "XVAR YVAR '+' END", ""},
+      {std::string("x+y\0z.", 6), "XVAR '+' YVAR END", ""},
   };
   for (const TokenCase& c : cases) {
-    SCOPED_TRACE("input: \"" + c.input + "\"");
-    Scan scan = scan_all(c.input);
-    EXPECT_EQ(c.tokens, scan.tokens);
-    EXPECT_EQ(c.output, scan.output);
+    for (Feed feed : kFeeds) {
+      SCOPED_TRACE("input: \"" + c.input + "\" from " + feed_name(feed));
+      Scan scan = scan_all(c.input, feed);
+      EXPECT_EQ(c.tokens, scan.tokens);
+      EXPECT_EQ(c.output, scan.output);
+    }
   }
 }
 
@@ -213,6 +257,8 @@ TEST(Lexer, NumberValues) {
 // the last bit, whatever the digits and the place of the full stop.
 TEST(Lexer, ShortNumbersMatchStrtod) {
   std::mt19937 random(15);
+  std::string all_texts;
+  std::vector<std::string> texts;
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     int length = static_cast<int>(random() % 16) + 1;
@@ -226,7 +272,22 @@ TEST(Lexer, ShortNumbersMatchStrtod) {
     ASSERT_TRUE(last_number_has_value());
     double want = std::strtod(text.c_str(), nullptr);
     ASSERT_EQ(0, std::memcmp(&want, &yylval.number, sizeof want)) << want << " against " << yylval.number;
+    texts.push_back(text);
+    all_texts += text + " ";
   }
+  // All of them once more, in one line of standard input.
+  StandardInputFeed feed(all_texts);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE("text from standard input: " + text);
+    ASSERT_EQ(NUMBER, yylex());
+    double want = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(0, std::memcmp(&want, &yylval.number, sizeof want)) << want << " against " << yylval.number;
+    // A full stop with a blank after it is a token of its own.
+    if (text.back() == '.') {
+      ASSERT_EQ('.', yylex());
+    }
+  }
+  EXPECT_EQ(0, yylex());
 }
 
 TEST(Lexer, NumberWithoutValueLeavesYylvalAlone) {
