@@ -10,6 +10,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "model/limits.h"
+
 namespace {
 
 // C(n, k) for n, k from 0 to 14; 0 above the diagonal.
@@ -130,7 +132,7 @@ void build_row(int n, std::uint32_t* row) {
 // One row, for the largest n that exponents allow; a power of a sum asks
 // for every coefficient of a single row in turn.
 std::uint32_t row_binomial(std::int16_t n, std::int16_t k) {
-  static std::uint32_t row[32768];
+  static std::uint32_t row[exponent_limit];
   static int row_n = -1;
   if (row_n != n) {
     build_row(n, row);

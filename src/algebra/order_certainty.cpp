@@ -66,8 +66,8 @@
 #include <new>
 #include <vector>
 
-#include "output/primitive.h"
-#include "output/term_list.h"
+#include "algebra/summand_count.h"
+#include "model/limits.h"
 
 namespace {
 
@@ -76,8 +76,6 @@ constexpr double kCapBits = 1e7;        // anything this large is far out of ran
 constexpr double kLargestBits = 1023;   // every value formed stays below 2^1023
 constexpr double kSmallestBits = -1000; // lower bounds below this are given up
 constexpr double kUnitRoundoffBits = 0x1p-52;  // > log2(1 + 2^-53), one rounding
-constexpr std::uint64_t kCountLimit = std::uint64_t{1} << 62;
-constexpr int kExponentLimit = 32768;   // anything above 32767
 constexpr int kBinomialBits = 32;       // binomial returns less than 2^32
 
 enum Direction : std::uint8_t {
@@ -124,33 +122,7 @@ double add_bits(double a, double b) {
 // Extra bits for k roundings of the expansion along one value's history.
 double rounding_bits(std::uint64_t k) { return static_cast<double>(k) * kUnitRoundoffBits; }
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a >= kCountLimit - std::min(b, kCountLimit) ? kCountLimit : a + b;
-}
-
-std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b) {
-  if (a == 0 || b == 0) return 0;
-  return a > kCountLimit / b ? kCountLimit : a * b;
-}
-
-// C(e + n - 1, n - 1): the summands of the series of a sum of n summands to
-// the e-th power. Each prefix of the product is itself a binomial, so the
-// division is exact; C(top, i) at least doubles while i <= top / 2, so the
-// loop saturates within 62 rounds.
-std::uint64_t power_count(std::uint64_t n, int e) {
-  if (n >= kCountLimit) return kCountLimit;
-  std::uint64_t top = static_cast<std::uint64_t>(e) + n - 1;
-  std::uint64_t k = std::min<std::uint64_t>(static_cast<std::uint64_t>(e), n - 1);
-  std::uint64_t result = 1;
-  for (std::uint64_t i = 1; i <= k; ++i) {
-    std::uint64_t factor = top - k + i;
-    if (result > kCountLimit / factor) return kCountLimit;
-    result = result * factor / i;
-  }
-  return result;
-}
-
-int capped_exponent(long long e) { return e > kExponentLimit ? kExponentLimit : static_cast<int>(e); }
+int capped_exponent(long long e) { return e > exponent_limit ? exponent_limit : static_cast<int>(e); }
 
 int total_degree(const int* m) { return m[0] + m[1] + m[2]; }
 
@@ -289,7 +261,7 @@ Facts quotient_facts(const Facts& l, const Facts& r) {
 
 bool within_limits(const Facts& f) {
   for (int v = 0; v < 3; ++v)
-    if (f.highest[v] >= kExponentLimit) return false;
+    if (f.highest[v] >= exponent_limit) return false;
   return f.formed_bits < kLargestBits;
 }
 

@@ -53,27 +53,22 @@
 #include <new>
 #include <vector>
 
-#include "algebra/monomial.h"
+#include "algebra/summand_count.h"
 #include "model/fatal.h"
-#include "output/primitive.h"
-#include "output/term_list.h"
+#include "model/limits.h"
 
 namespace {
 
 constexpr int largest_fraction_bits = 33;
 constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
-constexpr std::uint64_t count_limit = std::uint64_t{1} << 62;
-constexpr int exponent_limit = largest_exponent + 1;  // anything above 32767
 constexpr int fraction_limit = 1024;                  // anything above 33
-constexpr int largest_exact_power_of_sum = 34;        // binomial is exact up to 34
+constexpr int largest_exact_power_of_sum = max_order;  // binomial is exact up to it
 constexpr int largest_magnitude_bits = 1000;
 constexpr int magnitude_bits_limit = 1 << 20;         // saturation, either sign
 
 // The constants above stand on these facts.
 static_assert(1.0 / static_cast<double>(std::uint64_t{1} << largest_fraction_bits) > prune_threshold,
               "a non-zero multiple of 2^-33 is never negligible");
-static_assert(exponent_limit == 32768, "exponents are signed 16-bit");
-static_assert(largest_exact_power_of_sum == max_order, "C(34, k) fits 32 bits; C(35, 17) does not");
 
 // One parsed node's bounds; see the comment at the top of the file.
 struct Bound {
@@ -84,32 +79,6 @@ struct Bound {
   int magnitude_bits;    // G: every value is below 2^G in magnitude
   bool single;           // the expansion is one TERM, whose exponents are exponent[]
 };
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b, std::uint64_t limit) {
-  return a >= limit - std::min(b, limit) ? limit : a + b;
-}
-
-std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b, std::uint64_t limit) {
-  if (a == 0 || b == 0) return 0;
-  // Factors below 2^32 cannot overflow, so the usual case needs no division,
-  // which costs more than the rest of a node's bound.
-  constexpr std::uint64_t small = std::uint64_t{1} << 32;
-  if (a < small && b < small) return a * b >= limit ? limit : a * b;
-  return a > (limit - 1) / b ? limit : a * b;
-}
-
-std::uint64_t saturating_power(std::uint64_t a, int e, std::uint64_t limit) {
-  if (a <= 1 || e == 0) return e == 0 ? 1 : a;
-  std::uint64_t result = 1;
-  for (int i = 0; i < e && result < limit; ++i) result = saturating_multiply(result, a, limit);
-  return result;
-}
-
-std::uint64_t saturating_shift(std::uint64_t a, int bits, std::uint64_t limit) {
-  if (a == 0) return 0;
-  if (bits >= 63 || a > ((limit - 1) >> bits)) return limit;
-  return a << bits;
-}
 
 int capped(long long value, int limit) { return value > limit ? limit : static_cast<int>(value); }
 
@@ -169,7 +138,7 @@ void add_bound(Bound& l, const Bound& r) {
   l.fraction_bits = bits;
   l.scaled = saturating_add(left, right, exact_limit);
   for (int v = 0; v < 3; ++v) l.exponent[v] = std::max(l.exponent[v], r.exponent[v]);
-  l.count = single ? 1 : saturating_add(l.count, r.count, count_limit);
+  l.count = single ? 1 : saturating_add(l.count, r.count);
   l.magnitude_bits = capped_bits(static_cast<long long>(std::max(l.magnitude_bits, r.magnitude_bits)) + 1);
   l.single = single;
 }
@@ -181,7 +150,7 @@ void multiply_bound(Bound& l, const Bound& r) {
   for (int v = 0; v < 3; ++v)
     l.exponent[v] = capped(static_cast<long long>(l.exponent[v]) + r.exponent[v], exponent_limit);
   l.single = l.single && r.single;
-  l.count = saturating_multiply(l.count, r.count, count_limit);
+  l.count = saturating_multiply(l.count, r.count);
   l.magnitude_bits = capped_bits(static_cast<long long>(l.magnitude_bits) + r.magnitude_bits);
 }
 
@@ -312,26 +281,6 @@ TreeSummary summarize(const Node* root) {
 }
 
 }  // namespace
-
-// Summands of T^e for an expansion T of n summands: each term of the binomial
-// sum multiplies out to n(a^i) * n(b^(e-i)) summands, which gives the number
-// of ways to pick e of the n summands with repetition, C(e + n - 1, n - 1),
-// whatever the shape of T.
-std::uint64_t power_count(std::uint64_t n, int e) {
-  // Counts above 2^40 are all too many for any path; C(n + 1, 2) passes it
-  // for n above 2^21, and below that no product here passes 2^62.
-  constexpr std::uint64_t enough = std::uint64_t{1} << 40;
-  if (n > (std::uint64_t{1} << 21)) return count_limit;
-  std::uint64_t top = static_cast<std::uint64_t>(e) + n - 1;
-  std::uint64_t k = std::min<std::uint64_t>(static_cast<std::uint64_t>(e), n - 1);
-  std::uint64_t result = 1;
-  // C(top - k + i, i) grows with i, so it may stop once it is enough.
-  for (std::uint64_t i = 1; i <= k; ++i) {
-    if (result > enough) return count_limit;
-    result = result * (top - k + i) / i;
-  }
-  return result;
-}
 
 TreeSummary summarize_tree(const Node* root) {
   try {

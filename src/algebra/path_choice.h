@@ -61,6 +61,3 @@ bool merge_is_exact(const TreeSummary& summary);
 // True when streaming the summands is proven to give the term-by-term bytes;
 // the budget path is taken only by such input.
 bool stream_is_faithful(const TreeSummary& summary);
-
-// Summands of B^e for a base of n summands (n >= 2, e >= 2), saturating.
-std::uint64_t power_count(std::uint64_t n, int e);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "algebra/monomial.h"
+#include "model/monomial.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "algebra/path_choice.h"
+#include "algebra/term_list.h"
 #include "model/node.h"
-#include "output/term_list.h"
 
 // Takes over the parsed tree (one that stream_is_faithful accepts, with its
 // summary) and returns the list that build_term_list(normalize(root, 0))

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "algebra/monomial.h"
-#include "algebra/path_choice.h"
+#include "algebra/summand_count.h"
+#include "model/monomial.h"
 
 namespace {
 
@@ -19,13 +19,6 @@ struct Frame {
   bool operand;  // an operand of a product or the base of a power
   int step;      // operands already done
 };
-
-std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~std::uint64_t{0} : a + b; }
-
-std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
-  if (a != 0 && b > ~std::uint64_t{0} / a) return ~std::uint64_t{0};
-  return a * b;
-}
 
 PlanRef add_node(Plan& plan, const PlanNode& node) {
   plan.nodes.push_back(node);
@@ -69,7 +62,7 @@ PlanRef sum_of(Plan& plan, PlanRef left, PlanRef right) {
       plan.nodes[left.index].code == plan.nodes[right.index].code)
     return summand(plan, signed_coef(plan, left) + signed_coef(plan, right), plan.nodes[left.index].code);
   return binary_node(plan, PLAN_SUM, left, right,
-                     saturating_sum(plan.nodes[left.index].count, plan.nodes[right.index].count));
+                     saturating_add(plan.nodes[left.index].count, plan.nodes[right.index].count));
 }
 
 PlanRef product_of(Plan& plan, PlanRef left, PlanRef right) {
@@ -77,7 +70,7 @@ PlanRef product_of(Plan& plan, PlanRef left, PlanRef right) {
     return summand(plan, signed_coef(plan, left) * signed_coef(plan, right),
                    plan.nodes[left.index].code + plan.nodes[right.index].code);
   return binary_node(plan, PLAN_PRODUCT, left, right,
-                     saturating_product(plan.nodes[left.index].count, plan.nodes[right.index].count));
+                     saturating_multiply(plan.nodes[left.index].count, plan.nodes[right.index].count));
 }
 
 // Releases the expansions under a node that has just been materialized.

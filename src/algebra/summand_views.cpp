@@ -20,8 +20,8 @@
 #include <memory>
 
 #include "algebra/binomial.h"
-#include "algebra/monomial.h"
-#include "algebra/path_choice.h"
+#include "algebra/summand_count.h"
+#include "model/monomial.h"
 
 namespace {
 

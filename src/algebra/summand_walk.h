@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "output/term_list.h"
+#include "algebra/term_list.h"
 
 // Exponents coded as x * x_scale + y * y_scale + z, with scales wide enough
 // that no digit carries into the next: codes add as exponents do.

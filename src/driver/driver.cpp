@@ -10,11 +10,11 @@
 #include "algebra/order_certainty.h"
 #include "algebra/path_choice.h"
 #include "algebra/stream_expand.h"
+#include "algebra/term_list.h"
 #include "model/fatal.h"
 #include "model/float_traps.h"
 #include "model/program_exit.h"
 #include "output/primitive.h"
-#include "output/term_list.h"
 #include "reader/parser.h"
 
 namespace {

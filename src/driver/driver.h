@@ -2,7 +2,7 @@
 #pragma once
 
 #include "algebra/path_choice.h"
-#include "output/term_list.h"
+#include "algebra/term_list.h"
 
 // Gives standard output a large buffer; call before anything is written.
 void buffer_standard_output();

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "algebra/expand.h"
+#include "algebra/term_list.h"
 #include "output/primitive.h"
-#include "output/term_list.h"
 #include "support/parse_text.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // monomial.cpp: products and powers of single TERMs.
 // Exponents are added and multiplied in int and must fit 16 bits before they
 // are stored: a wrapped exponent would reach the term list as a small one.
-#include "algebra/monomial.h"
+#include "model/monomial.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,19 +14,8 @@
 namespace {
 
 std::int16_t checked_exponent(int exponent) {
-  if (exponent > largest_exponent)
-    fail_exponent_out_of_range(exponent);
+  if (exponent > largest_exponent) fail_exponent_out_of_range(exponent);
   return static_cast<std::int16_t>(exponent);
-}
-
-void become_term(Node* node, double coef, std::int16_t xexp, std::int16_t yexp, std::int16_t zexp) {
-  node->kind = TERM;
-  node->coef = coef;
-  node->xexp = xexp;
-  node->yexp = yexp;
-  node->zexp = zexp;
-  node->left = nullptr;
-  node->right = nullptr;
 }
 
 }  // namespace
@@ -48,30 +37,44 @@ double power_of_coefficient(double base, int exponent) {
   return result;
 }
 
-// a*x^i*y^j*z^k * b*x^l*y^m*z^n  ->  (a*b)*x^(i+l)*y^(j+m)*z^(k+n)
+Monomial product_of_terms(const Node* left, const Node* right) {
+  return Monomial{left->coef * right->coef,
+                  {left->xexp + right->xexp, left->yexp + right->yexp, left->zexp + right->zexp}};
+}
+
+Monomial power_of_term(const Node* base, int exponent) {
+  return Monomial{power_of_coefficient(base->coef, exponent),
+                  {base->xexp * exponent, base->yexp * exponent, base->zexp * exponent}};
+}
+
+bool exponents_fit(const Monomial& monomial) {
+  for (int e : monomial.exponent)
+    if (e > largest_exponent) return false;
+  return true;
+}
+
+void become_monomial(Node* node, const Monomial& monomial) {
+  std::int16_t xexp = checked_exponent(monomial.exponent[0]);
+  std::int16_t yexp = checked_exponent(monomial.exponent[1]);
+  std::int16_t zexp = checked_exponent(monomial.exponent[2]);
+  *node = Node{TERM, monomial.coef, xexp, yexp, zexp, nullptr, nullptr};
+}
+
 void multiply_terms(Node* product) {
   Node* left = product->left;
   Node* right = product->right;
-  double coef = left->coef * right->coef;
-  std::int16_t xexp = checked_exponent(left->xexp + right->xexp);
-  std::int16_t yexp = checked_exponent(left->yexp + right->yexp);
-  std::int16_t zexp = checked_exponent(left->zexp + right->zexp);
-  become_term(product, coef, xexp, yexp, zexp);
+  become_monomial(product, product_of_terms(left, right));
   free_node(left);
   free_node(right);
 }
 
-// (a*x^i*y^j*z^k)^e  ->  a^e*x^(i*e)*y^(j*e)*z^(k*e), times -1 under negation
+// Under negation the raised coefficient is multiplied by -1.
 void raise_term(Node* power, int negate) {
   Node* base = power->left;
   Node* exponent_node = power->right;
-  int exponent = static_cast<int>(exponent_node->coef);
-  double coef = power_of_coefficient(base->coef, exponent);
-  if (negate == 1) coef *= -1.0;
-  std::int16_t xexp = checked_exponent(base->xexp * exponent);
-  std::int16_t yexp = checked_exponent(base->yexp * exponent);
-  std::int16_t zexp = checked_exponent(base->zexp * exponent);
-  become_term(power, coef, xexp, yexp, zexp);
+  Monomial raised = power_of_term(base, static_cast<int>(exponent_node->coef));
+  if (negate == 1) raised.coef *= -1.0;
+  become_monomial(power, raised);
   free_node(base);
   free_node(exponent_node);
 }
