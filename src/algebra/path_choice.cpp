@@ -304,7 +304,7 @@ PathChoice choose_expansion_path(const Node* root, bool multiplies_sums, PathSet
   PathChoice choice{TREE_PATH, TreeSummary{}};
   // Without a product of sums nothing multiplies summands out: term by term
   // is linear then, and the analysis walk is skipped.
-  if (allowed == tree_path_only || !multiplies_sums) return choice;
+  if (is_reference_run(allowed) || !multiplies_sums) return choice;
   const TreeSummary& summary = choice.summary = summarize_tree(root);
   auto allows = [allowed](ExpansionPath path) { return (allowed & path_bit(path)) != 0; };
   // Merging pays only where products multiply summands; when the expansion

@@ -42,6 +42,11 @@ constexpr PathSet tree_path_only = path_bit(TREE_PATH);
 constexpr PathSet every_path =
     path_bit(TREE_PATH) | path_bit(EXACT_MERGE_PATH) | path_bit(STREAM_PATH) | path_bit(BUDGET_MERGE_PATH);
 
+// The run that allows the tree path alone is the term-by-term reference: it
+// parses the text as written, refuses no order before expanding and chooses
+// no path.
+constexpr bool is_reference_run(PathSet allowed) { return allowed == tree_path_only; }
+
 struct PathChoice {
   ExpansionPath path;
   TreeSummary summary;  // filled in unless the tree path was settled without it

@@ -1,4 +1,6 @@
-// summand_views.cpp: making and splitting views of the expanded tree.
+// summand_views.cpp: making, splitting and materializing views of the
+// expanded tree. Materializing a power splits views, and making a power's
+// view may materialize it, so the two call each other and share this file.
 // The split rules are the expansion's own (expand.cpp, product.cpp,
 // power.cpp), applied to views instead of nodes:
 //   PLUS(a, b) as parsed               ->  E(a), E(b)
@@ -191,6 +193,56 @@ std::uint32_t operand_view(Walk& w, PlanRef ref) {
 
 PlanRef signed_ref(PlanRef ref, bool negated) { return PlanRef{ref.index, ref.negated != negated}; }
 
+// Appends a range's nodes and summands to out; returns its new reference.
+std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
+  const Expansion& source = *v.expansion;
+  const ShapeNode& top = source.shape[static_cast<std::size_t>(v.ref)];
+  auto node_base = static_cast<std::int32_t>(out.shape.size());
+  auto summand_base = static_cast<std::int32_t>(out.coefs.size());
+  auto first = static_cast<std::int32_t>(top.first);
+  double constants[64];
+  int length = chain_constants(w, v.chain, constants, 64);
+  for (std::uint32_t i = top.first; i < top.end; ++i) {
+    double value = source.coefs[i];
+    if (length < 0) value = chained_value(w, v.chain, value);
+    for (int k = 0; k < length; ++k) value = value * constants[k];
+    out.coefs.push_back(v.negated ? -value : value);
+    out.codes.push_back(source.codes[i] + v.code);
+  }
+  auto moved = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? ~(~ref - first + summand_base) : ref - v.ref + node_base;
+  };
+  std::size_t nodes = top.end - top.first - 1;
+  for (std::size_t k = 0; k < nodes; ++k) {
+    const ShapeNode& node = source.shape[static_cast<std::size_t>(v.ref) + k];
+    out.shape.push_back(ShapeNode{moved(node.left), moved(node.right), 0, 0});
+  }
+  return node_base;
+}
+
+void link(Expansion& out, const Pending& item, std::int32_t ref) {
+  if (item.parent < 0)
+    out.root = ref;
+  else if (item.right)
+    out.shape[static_cast<std::size_t>(item.parent)].right = ref;
+  else
+    out.shape[static_cast<std::size_t>(item.parent)].left = ref;
+}
+
+// Later nodes lie below earlier ones, so one backward pass finds each range.
+void find_ranges(Expansion& out) {
+  auto first_of = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) : out.shape[static_cast<std::size_t>(ref)].first;
+  };
+  auto end_of = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) + 1 : out.shape[static_cast<std::size_t>(ref)].end;
+  };
+  for (std::size_t k = out.shape.size(); k-- > 0;) {
+    out.shape[k].first = first_of(out.shape[k].left);
+    out.shape[k].end = end_of(out.shape[k].right);
+  }
+}
+
 }  // namespace
 
 std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code) {
@@ -316,4 +368,32 @@ Halves split_view(Walk& w, std::uint32_t index) {
     case SUMMAND_VIEW: break;
   }
   return Halves{index, index};
+}
+
+// Left to right in preorder, each node before its operands.
+void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
+  out.root = ~0;
+  std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
+  while (!stack.empty()) {
+    Pending item = pop_pending(w, stack);
+    const View v = w.views[item.view];
+    if (v.kind == SUMMAND_VIEW) {
+      out.coefs.push_back(v.coef);
+      out.codes.push_back(v.code);
+      link(out, item, ~static_cast<std::int32_t>(out.coefs.size() - 1));
+      continue;
+    }
+    if (v.kind == RANGE_VIEW) {
+      link(out, item, copy_range(w, v, out));
+      continue;
+    }
+    auto node = static_cast<std::int32_t>(out.shape.size());
+    out.shape.push_back(ShapeNode{0, 0, 0, 0});
+    link(out, item, node);
+    Halves halves = split_view(w, item.view);
+    Mark after = w.mark();
+    stack.push_back(Pending{halves.second, after, node, true});
+    stack.push_back(Pending{halves.first, after, node, false});
+  }
+  find_ranges(out);
 }

@@ -60,6 +60,23 @@ struct Walk {
   }
 };
 
+// A view still to walk, with the mark that popping it cuts the arena back to.
+struct Pending {
+  std::uint32_t view;
+  Mark mark;
+  std::int32_t parent;  // materializing: the node whose link receives it
+  bool right;
+};
+
+// The top of the stack, with the views made since it was pushed dropped:
+// none of them is reachable from what is left to walk.
+inline Pending pop_pending(Walk& w, std::vector<Pending>& stack) {
+  Pending item = stack.back();
+  stack.pop_back();
+  w.cut_back(item.mark);
+  return item;
+}
+
 struct Halves {
   std::uint32_t first;
   std::uint32_t second;

@@ -19,6 +19,8 @@
 
 namespace {
 
+PathSet allowed_paths = every_path;
+
 TermCell* expand_to_term_list(Node* root, PathSet allowed) {
   PathChoice choice = choose_expansion_path(root, expression_multiplies_sums, allowed);
   switch (choice.path) {
@@ -35,7 +37,7 @@ TermCell* expand_to_term_list(Node* root, PathSet allowed) {
 // of sums make the expansion long, so only they are analysed; the tree-only
 // reference always expands.
 void refuse_certain_order(const Node* root, PathSet allowed) {
-  if (allowed == tree_path_only || !expression_multiplies_sums) return;
+  if (is_reference_run(allowed) || !expression_multiplies_sums) return;
   int order = certain_refused_order(root);
   if (order != 0) fail_order_too_high(order);
 }
@@ -48,25 +50,30 @@ void buffer_standard_output() {
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
 }
 
-TermCell* expand_parsed_expression(PathSet allowed) {
-  refuse_certain_order(expression_root, allowed);
+void settle_run_mode(PathSet allowed) {
+  allowed_paths = allowed;
+  // The reference parses the text as written, so the differential tests
+  // compare the folded parse against it.
+  parser_folds_monomials = !is_reference_run(allowed);
+}
+
+TermCell* expand_parsed_expression() {
+  refuse_certain_order(expression_root, allowed_paths);
   install_float_fault_handler();
   enable_float_traps();
-  TermCell* list = expand_to_term_list(expression_root, allowed);
+  TermCell* list = expand_to_term_list(expression_root, allowed_paths);
   expression_root = nullptr;
   disable_float_traps();
   return list;
 }
 
 void run_program(PathSet allowed) {
-  // The tree-only reference parses the text as written, so the differential
-  // tests compare the folded parse against it.
-  parser_folds_monomials = allowed != tree_path_only;
+  settle_run_mode(allowed);
   if (yyparse() != 0) {
     std::fputs("{ Failed to parse the expression }\n", stdout);
     end_program(1);
   }
-  TermCell* list = expand_parsed_expression(allowed);
+  TermCell* list = expand_parsed_expression();
   write_primitive(list);
   free_terms(list);
   end_program(0);
