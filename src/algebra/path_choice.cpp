@@ -1,7 +1,8 @@
-// path_choice.cpp: bounds on every value the term-by-term expansion would
-// compute, found in one walk over the parsed tree (explicit stack, post-order).
+// path_choice.cpp: chooses the expansion path from the facts of the parsed
+// tree (tree_facts.h), whose M, F and G fields bound every value the
+// term-by-term expansion would compute, as proven here.
 //
-// Why the merging path gives the same bytes when summary.exact holds.
+// Why the merging path gives the same bytes when facts.exact holds.
 // Let S(T) be the sum of |coef| over the TERMs of an expanded tree T. For each
 // parsed node the walk keeps an integer M and a count F of fractional bits
 // such that every coefficient in the node's expansion, and every value formed
@@ -48,275 +49,23 @@
 // before it met 2^1024.
 #include "algebra/path_choice.h"
 
-#include <algorithm>
-#include <cmath>
-#include <new>
-#include <vector>
-
-#include "algebra/summand_count.h"
-#include "model/fatal.h"
-#include "model/limits.h"
-
-namespace {
-
-constexpr int largest_fraction_bits = 33;
-constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
-constexpr int fraction_limit = 1024;                  // anything above 33
-constexpr int largest_exact_power_of_sum = max_order;  // binomial is exact up to it
-constexpr int largest_magnitude_bits = 1000;
-constexpr int magnitude_bits_limit = 1 << 20;         // saturation, either sign
-
-// The constants above stand on these facts.
-static_assert(1.0 / static_cast<double>(std::uint64_t{1} << largest_fraction_bits) > prune_threshold,
-              "a non-zero multiple of 2^-33 is never negligible");
-
-// One parsed node's bounds; see the comment at the top of the file.
-struct Bound {
-  std::uint64_t scaled;  // M, saturating at exact_limit
-  int fraction_bits;     // F, saturating at fraction_limit
-  int exponent[3];       // highest exponent of x, y, z, saturating
-  std::uint64_t count;   // summands of the expansion, saturating
-  int magnitude_bits;    // G: every value is below 2^G in magnitude
-  bool single;           // the expansion is one TERM, whose exponents are exponent[]
-};
-
-int capped(long long value, int limit) { return value > limit ? limit : static_cast<int>(value); }
-
-int capped_bits(long long value) {
-  return static_cast<int>(std::max<long long>(-magnitude_bits_limit, std::min<long long>(value, magnitude_bits_limit)));
+bool merge_is_exact(const TreeFacts& facts) {
+  return facts.exponents_in_range && !facts.has_quotient && !facts.has_large_power_of_sum && facts.exact;
 }
 
-// The binary exponent of |c| (|c| < 2^G), read without a library call that
-// could raise a flag while the traps are on.
-int literal_magnitude_bits(double value) {
-  if (value == 0.0) return -magnitude_bits_limit;
-  int bits = 0;
-  std::frexp(value, &bits);
-  return bits;
+bool stream_is_faithful(const TreeFacts& facts) {
+  return facts.exponents_in_range && !facts.has_quotient && !facts.has_large_power_of_sum &&
+         facts.magnitude_bounded;
 }
 
-// The fewest fractional bits that make the literal an integer; above 33 when
-// no such count is small (0.1, for one).
-int literal_fraction_bits(double value) {
-  if (value == std::trunc(value)) return 0;  // most literals, without a call
-  for (int bits = 1; bits <= largest_fraction_bits; ++bits) {
-    double scaled = std::ldexp(value, bits);
-    if (scaled == std::trunc(scaled)) return bits;
-  }
-  return fraction_limit;
-}
-
-Bound leaf_bound(const Node* term) {
-  Bound b{};
-  b.fraction_bits = literal_fraction_bits(term->coef);
-  double scaled = std::fabs(term->coef);
-  if (b.fraction_bits > 0) scaled = std::ldexp(scaled, std::min(b.fraction_bits, largest_fraction_bits));
-  b.scaled = scaled < static_cast<double>(exact_limit) ? static_cast<std::uint64_t>(scaled) : exact_limit;
-  b.exponent[0] = term->xexp;
-  b.exponent[1] = term->yexp;
-  b.exponent[2] = term->zexp;
-  b.count = 1;
-  b.magnitude_bits = literal_magnitude_bits(term->coef);
-  b.single = true;
-  return b;
-}
-
-bool same_exponents(const Bound& l, const Bound& r) {
-  return l.exponent[0] == r.exponent[0] && l.exponent[1] == r.exponent[1] && l.exponent[2] == r.exponent[2];
-}
-
-// The operations below overwrite their left operand field by field: building
-// a whole Bound and copying it stalled on store forwarding, a sizeable part
-// of the walk's time.
-
-// l + r into l; two single TERMs of equal exponents fold into one.
-void add_bound(Bound& l, const Bound& r) {
-  int bits = std::max(l.fraction_bits, r.fraction_bits);
-  std::uint64_t left = saturating_shift(l.scaled, bits - l.fraction_bits, exact_limit);
-  std::uint64_t right = saturating_shift(r.scaled, bits - r.fraction_bits, exact_limit);
-  bool single = l.single && r.single && same_exponents(l, r);
-  l.fraction_bits = bits;
-  l.scaled = saturating_add(left, right, exact_limit);
-  for (int v = 0; v < 3; ++v) l.exponent[v] = std::max(l.exponent[v], r.exponent[v]);
-  l.count = single ? 1 : saturating_add(l.count, r.count);
-  l.magnitude_bits = capped_bits(static_cast<long long>(std::max(l.magnitude_bits, r.magnitude_bits)) + 1);
-  l.single = single;
-}
-
-// l * r into l.
-void multiply_bound(Bound& l, const Bound& r) {
-  l.fraction_bits = capped(static_cast<long long>(l.fraction_bits) + r.fraction_bits, fraction_limit);
-  l.scaled = saturating_multiply(l.scaled, r.scaled, exact_limit);
-  for (int v = 0; v < 3; ++v)
-    l.exponent[v] = capped(static_cast<long long>(l.exponent[v]) + r.exponent[v], exponent_limit);
-  l.single = l.single && r.single;
-  l.count = saturating_multiply(l.count, r.count);
-  l.magnitude_bits = capped_bits(static_cast<long long>(l.magnitude_bits) + r.magnitude_bits);
-}
-
-// B^e into B. B^0 is 1 whatever B is; B^1 is B; a TERM to a power stays one
-// TERM.
-void raise_bound(Bound& b, int e) {
-  if (e == 1) return;
-  if (e == 0)
-    b.magnitude_bits = 1;
-  else if (b.single)
-    b.magnitude_bits = capped_bits(static_cast<long long>(b.magnitude_bits) * e);
-  else
-    b.magnitude_bits = capped_bits(static_cast<long long>(std::max(b.magnitude_bits, 0)) * e);
-  b.fraction_bits = capped(static_cast<long long>(b.fraction_bits) * e, fraction_limit);
-  b.scaled = saturating_power(b.scaled, e, exact_limit);
-  for (int v = 0; v < 3; ++v) b.exponent[v] = capped(static_cast<long long>(b.exponent[v]) * e, exponent_limit);
-  b.single = b.single || e == 0;
-  b.count = b.single ? 1 : power_count(b.count, e);
-}
-
-void note_root(TreeSummary& summary, const Bound& b) {
-  summary.term_count = b.count;
-  for (int v = 0; v < 3; ++v) summary.largest_exponent[v] = b.exponent[v];
-}
-
-void note_bound(TreeSummary& summary, const Bound& b) {
-  for (int v = 0; v < 3; ++v)
-    if (b.exponent[v] >= exponent_limit) summary.exponents_in_range = false;
-  if (b.fraction_bits > largest_fraction_bits || b.scaled >= exact_limit) summary.exact = false;
-  if (b.magnitude_bits > largest_magnitude_bits) summary.magnitude_bounded = false;
-}
-
-bool has_right_operand(const Node* node) { return node->kind != NEGATE && node->kind != POWER; }
-
-// Leaves are most of the nodes, so they are bounded where they are met and
-// never pushed as visits of their own.
-Bound operand_bound(TreeSummary& summary, const Node* leaf) {
-  ++summary.node_count;
-  Bound b = leaf_bound(leaf);
-  note_bound(summary, b);
-  return b;
-}
-
-// The node's bound from its operands': the left one on top of the stack
-// (beneath it, the right one when that is a subtree), a leaf's bound found
-// here. The result replaces the operands' entries.
-void combine(TreeSummary& summary, const Node* node, std::vector<Bound>& bounds) {
-  Bound right{};
-  if (has_right_operand(node)) {
-    if (is_term(node->right)) {
-      right = operand_bound(summary, node->right);
-    } else {
-      right = bounds.back();
-      bounds.pop_back();
-    }
-  }
-  Bound& left = bounds.back();
-  switch (node->kind) {
-    case PLUS:
-    case MINUS: add_bound(left, right); break;
-    case TIMES:
-    case DIVIDE: multiply_bound(left, right); break;
-    case NEGATE: break;
-    case POWER: {
-      int e = static_cast<int>(node->right->coef);
-      if (!left.single && e > largest_exact_power_of_sum) summary.has_large_power_of_sum = true;
-      raise_bound(left, e);
-      break;
-    }
-    default: break;
-  }
-  note_bound(summary, left);
-}
-
-// Where the walk stands at a node: one entry per operator node on the path
-// from the root, so a chain of a million sums needs a million entries, not two.
-enum VisitStep { ENTER, LEFT_DONE, OPERANDS_DONE };
-
-struct Visit {
-  const Node* node;
-  VisitStep step;
-};
-
-// Post-order: a node's left operand is bounded, then its right, then the
-// node. A leaf operand's bound goes straight onto the bounds stack (left) or
-// is found when its node is combined (right), which keeps that order.
-TreeSummary summarize(const Node* root) {
-  TreeSummary summary{false, false, true, true, true, 0, 0, {0, 0, 0}};
-  std::vector<Bound> bounds;
-  if (is_term(root)) {
-    bounds.push_back(operand_bound(summary, root));
-    note_root(summary, bounds.back());
-    return summary;
-  }
-  std::vector<Visit> stack{{root, ENTER}};
-  while (!stack.empty()) {
-    // Set the step before a push, which may move the entry.
-    Visit& top = stack.back();
-    const Node* node = top.node;
-    switch (top.step) {
-      case ENTER:
-        ++summary.node_count;
-        if (node->kind == DIVIDE) summary.has_quotient = true;
-        top.step = LEFT_DONE;
-        if (is_term(node->left))
-          bounds.push_back(operand_bound(summary, node->left));
-        else
-          stack.push_back(Visit{node->left, ENTER});
-        break;
-      case LEFT_DONE:
-        // A power's exponent is its node's number, not an operand to bound.
-        if (has_right_operand(node) && !is_term(node->right)) {
-          top.step = OPERANDS_DONE;
-          stack.push_back(Visit{node->right, ENTER});
-          break;
-        }
-        stack.pop_back();
-        combine(summary, node, bounds);
-        break;
-      case OPERANDS_DONE:
-        stack.pop_back();
-        combine(summary, node, bounds);
-        break;
-    }
-  }
-  note_root(summary, bounds.back());
-  return summary;
-}
-
-}  // namespace
-
-TreeSummary summarize_tree(const Node* root) {
-  try {
-    return summarize(root);
-  } catch (const std::bad_alloc&) {
-    fail_node_allocation();
-  }
-}
-
-bool merge_is_exact(const TreeSummary& summary) {
-  return !summary.has_quotient && !summary.has_large_power_of_sum && summary.exponents_in_range &&
-         summary.exact;
-}
-
-bool stream_is_faithful(const TreeSummary& summary) {
-  return !summary.has_quotient && !summary.has_large_power_of_sum && summary.exponents_in_range &&
-         summary.magnitude_bounded;
-}
-
-PathChoice choose_expansion_path(const Node* root, bool multiplies_sums, PathSet allowed) {
-  PathChoice choice{TREE_PATH, TreeSummary{}};
-  // Without a product of sums nothing multiplies summands out: term by term
-  // is linear then, and the analysis walk is skipped.
-  if (is_reference_run(allowed) || !multiplies_sums) return choice;
-  const TreeSummary& summary = choice.summary = summarize_tree(root);
+ExpansionPath choose_expansion_path(const TreeFacts& facts, PathSet allowed) {
+  if (is_reference_run(allowed)) return TREE_PATH;
   auto allows = [allowed](ExpansionPath path) { return (allowed & path_bit(path)) != 0; };
   // Merging pays only where products multiply summands; when the expansion
   // has no more summands than the input has nodes, term by term is as fast.
-  if (summary.term_count <= summary.node_count) return choice;
-  if (allows(EXACT_MERGE_PATH) && merge_is_exact(summary))
-    choice.path = EXACT_MERGE_PATH;
-  else if (!stream_is_faithful(summary))
-    choice.path = TREE_PATH;
-  else if (summary.term_count <= stream_limit)
-    choice.path = allows(STREAM_PATH) ? STREAM_PATH : TREE_PATH;
-  else
-    choice.path = allows(BUDGET_MERGE_PATH) ? BUDGET_MERGE_PATH : TREE_PATH;
-  return choice;
+  if (facts.root.count <= facts.node_count) return TREE_PATH;
+  if (allows(EXACT_MERGE_PATH) && merge_is_exact(facts)) return EXACT_MERGE_PATH;
+  if (!stream_is_faithful(facts)) return TREE_PATH;
+  if (facts.root.count <= stream_limit) return allows(STREAM_PATH) ? STREAM_PATH : TREE_PATH;
+  return allows(BUDGET_MERGE_PATH) ? BUDGET_MERGE_PATH : TREE_PATH;
 }

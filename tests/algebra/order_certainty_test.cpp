@@ -19,7 +19,7 @@ namespace {
 int proven_order(const std::string& input) {
   Node* root = parse_text(input);
   if (root == nullptr) return -1;
-  int order = certain_refused_order(root);
+  int order = certain_refused_order(analyse_tree(root));
   free_tree(root);
   return order;
 }

@@ -13,10 +13,10 @@
 
 namespace {
 
-TreeSummary summary_of(const std::string& input) {
+TreeFacts summary_of(const std::string& input) {
   Node* root = parse_text(input);
-  if (root == nullptr) return TreeSummary{};
-  TreeSummary summary = summarize_tree(root);
+  if (root == nullptr) return TreeFacts{};
+  TreeFacts summary = analyse_tree(root);
   free_tree(root);
   return summary;
 }
@@ -43,7 +43,7 @@ const char* path_name(ExpansionPath path) {
 
 // What the analysis proves: "exact" when merging gives the term-by-term
 // bytes, "stream" when streaming does, otherwise "tree".
-const char* verdict(const TreeSummary& summary) {
+const char* verdict(const TreeFacts& summary) {
   if (merge_is_exact(summary)) return "exact";
   return stream_is_faithful(summary) ? "stream" : "tree";
 }
@@ -51,7 +51,7 @@ const char* verdict(const TreeSummary& summary) {
 ExpansionPath path_for(const std::string& input, PathSet allowed) {
   Node* root = parse_text(input);
   if (root == nullptr) return TREE_PATH;
-  ExpansionPath path = choose_expansion_path(root, true, allowed).path;
+  ExpansionPath path = choose_expansion_path(analyse_tree(root), allowed);
   free_tree(root);
   return path;
 }
@@ -161,21 +161,21 @@ TEST(PathChoice, MergesOnlyWhereProductsMultiplySummands) {
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
-    TreeSummary summary = summary_of(c.input);
+    TreeFacts summary = summary_of(c.input);
     ASSERT_TRUE(merge_is_exact(summary));
     EXPECT_STREQ(path_name(c.want), path_name(path_for(c.input, every_path)));
   }
 }
 
 TEST(PathChoice, SummaryFlags) {
-  TreeSummary quotient = summary_of("x/y.");
+  TreeFacts quotient = summary_of("x/y.");
   EXPECT_TRUE(quotient.has_quotient);
-  TreeSummary wrapped = summary_of("(x+1)^35.");
+  TreeFacts wrapped = summary_of("(x+1)^35.");
   EXPECT_TRUE(wrapped.has_large_power_of_sum);
   EXPECT_TRUE(wrapped.exact);  // 2^35, but the wrap alone rules it out
-  TreeSummary exponent = summary_of("(x^200)^200.");
+  TreeFacts exponent = summary_of("(x^200)^200.");
   EXPECT_FALSE(exponent.exponents_in_range);
-  TreeSummary tenth = summary_of("0.1*x.");
+  TreeFacts tenth = summary_of("0.1*x.");
   EXPECT_FALSE(tenth.exact);
   EXPECT_FALSE(tenth.has_quotient);
 }
@@ -196,7 +196,7 @@ TEST(PathChoice, TermCountMatchesTheExpansion) {
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
-    EXPECT_EQ(summands_after_expansion(input), summary_of(input).term_count);
+    EXPECT_EQ(summands_after_expansion(input), summary_of(input).root.count);
   }
 }
 
@@ -215,9 +215,9 @@ TEST(PathChoice, TermCountOfLargeInputs) {
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 60));
-    EXPECT_EQ(c.want, summary_of(c.input).term_count);
+    EXPECT_EQ(c.want, summary_of(c.input).root.count);
   }
-  EXPECT_GT(summary_of("(x+y+z+1)^2000.").term_count, stream_limit);
+  EXPECT_GT(summary_of("(x+y+z+1)^2000.").root.count, stream_limit);
 }
 
 }  // namespace

@@ -46,20 +46,21 @@ bool takes_exact_path(const std::string& input, std::uint64_t tree_limit) {
   // Identifier messages of this in-process parse are not under test here.
   std::fflush(stdout);
   if (yyparse() != 0) return false;
-  TreeSummary summary = summarize_tree(expression_root);
+  TreeFacts facts = analyse_tree(expression_root);
   free_tree(expression_root);
   expression_root = nullptr;
-  return merge_is_exact(summary) && summary.term_count <= tree_limit;
+  return merge_is_exact(facts) && facts.root.count <= tree_limit;
 }
 
 ExpansionPath path_taken(const std::string& input, std::uint64_t tree_limit) {
   ScannerInput feed(input);
   std::fflush(stdout);
   if (yyparse() != 0) return TREE_PATH;
-  PathChoice choice = choose_expansion_path(expression_root, expression_multiplies_sums, every_path);
+  if (!expression_multiplies_sums) return TREE_PATH;
+  TreeFacts facts = analyse_tree(expression_root);
   free_tree(expression_root);
   expression_root = nullptr;
-  return choice.summary.term_count <= tree_limit ? choice.path : TREE_PATH;
+  return facts.root.count <= tree_limit ? choose_expansion_path(facts, every_path) : TREE_PATH;
 }
 
 TEST(DriverPaths, SameBytesAndStatusAsTheTreeProgram) {
