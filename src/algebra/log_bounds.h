@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 constexpr double zero_bits = -1e7;             // log2 of 0, and the floor of every bound
@@ -23,12 +25,23 @@ inline double rounded_down(double bits) {
   return lowered < smallest_lower_bits ? zero_bits : lowered;
 }
 
-inline double bits_of(double magnitude) { return magnitude > 0 ? clamped(std::log2(magnitude)) : zero_bits; }
+// Most literals are small whole numbers: their log2, formed by the same call
+// once (log_bounds.cpp), spares a long sum one call per summand.
+constexpr int smallest_whole_magnitudes = 64;
+extern const std::array<double, smallest_whole_magnitudes + 1> whole_magnitude_bits;
+
+inline double bits_of(double magnitude) {
+  if (magnitude >= 1 && magnitude <= smallest_whole_magnitudes && magnitude == std::trunc(magnitude))
+    return clamped(whole_magnitude_bits[static_cast<std::size_t>(magnitude)]);
+  return magnitude > 0 ? clamped(std::log2(magnitude)) : zero_bits;
+}
 
 // log2(2^a + 2^b); exp2 of a large negative number underflows to 0 quietly.
 inline double add_bits(double a, double b) {
   double high = std::max(a, b);
   double low = std::min(a, b);
+  // 1 + 2^-64 is 1 in doubles: the same result without the two calls.
+  if (low - high < -64) return rounded_up(high);
   return rounded_up(high + std::log2(1.0 + std::exp2(low - high)));
 }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "algebra/log_bounds.h"
@@ -36,13 +38,17 @@ int capped_bits(long long value) {
   return static_cast<int>(std::max<long long>(-magnitude_bits_limit, std::min<long long>(value, magnitude_bits_limit)));
 }
 
-// The binary exponent of |c| (|c| < 2^G), read without a library call that
-// could raise a flag while the traps are on.
+// The binary exponent of |c| (|c| < 2^G), as frexp gives it, read from the
+// bits of a normal double without a call: one per literal of a long sum.
 int literal_magnitude_bits(double value) {
   if (value == 0.0) return -magnitude_bits_limit;
-  int bits = 0;
-  std::frexp(value, &bits);
-  return bits;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  if (biased != 0 && biased != 0x7FF) return biased - 1022;
+  int exponent = 0;
+  std::frexp(value, &exponent);
+  return exponent;
 }
 
 // The fewest fractional bits that make the literal an integer; above 33 when

@@ -81,7 +81,7 @@ bool fold_tree(const Node* root, Fold& fold, typename Fold::Value& result) {
       continue;
     }
     stack.pop_back();
-    Value right{};
+    Value right;  // unread by a NEGATE or a POWER, so not cleared
     if (right_walked) {
       right = std::move(values.back());
       values.pop_back();
