@@ -1,12 +1,13 @@
 // driver_paths_test.cpp: the program and the tree-only program on the same
 // random inputs, whole processes: standard output, standard error and exit
 // status must match byte for byte wherever the exact merging path or the
-// streaming path is taken.
-#include "driver/driver.h"
-
+// streaming path is taken. A program of its own, run by CTest as one
+// differential test, since it runs thousands of processes.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -63,64 +64,74 @@ ExpansionPath path_taken(const std::string& input, std::uint64_t tree_limit) {
   return facts.root.count <= tree_limit ? choose_expansion_path(facts, every_path) : TREE_PATH;
 }
 
-TEST(DriverPaths, SameBytesAndStatusAsTheTreeProgram) {
+enum Selection {
+  MERGE_PROVEN_EXACT,  // merging is proven exact, whichever path the program takes
+  STREAM_TAKEN,        // the program streams
+};
+
+struct PathsCase {
+  const char* what;
+  ExpressionMaker maker;
+  Selection selection;
+  int cases;  // compared inputs
+};
+
+bool selected(Selection selection, const std::string& input) {
+  constexpr std::uint64_t tree_limit = 20000;  // summands the tree program expands quickly
+  switch (selection) {
+    case MERGE_PROVEN_EXACT: return takes_exact_path(input, tree_limit);
+    case STREAM_TAKEN: return path_taken(input, tree_limit) == STREAM_PATH;
+  }
+  return false;
+}
+
+const PathsCase kPathsCases[] = {
+    {"exact_merging", dyadic_expressions(8, true), MERGE_PROVEN_EXACT, 400},
+    // Decimal literals, tiny terms, nested powers. Inputs that could overflow
+    // stay on the tree, so both programs trap alike there.
+    {"streaming", decimal_expressions(21), STREAM_TAKEN, 1500},
+};
+
+// CTest lists a row by its name, not its bytes.
+void PrintTo(const PathsCase& c, std::ostream* out) { *out << c.what; }
+
+// One row per CTest test, so that the rows run side by side.
+class DriverPaths : public testing::TestWithParam<PathsCase> {};
+
+TEST_P(DriverPaths, SameBytesAndStatusAsTheTreeProgram) {
+  PathsCase c = GetParam();
   char directory_template[] = "/tmp/polyprim_paths_XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(directory_template));
   const std::string directory = directory_template;
-  ExpressionMaker maker = dyadic_expressions(8, true);
+  const std::string input_path = directory + "/input";
   int compared = 0;
   int refused_orders = 0;
   int identifier_messages = 0;
-  while (compared < 400) {
-    std::string input = maker.input();
-    if (!takes_exact_path(input, 20000)) continue;
-    const std::string input_path = directory + "/input";
+  while (compared < c.cases) {
+    std::string input = c.maker.input();
+    if (!selected(c.selection, input)) continue;
     std::ofstream(input_path, std::ios::binary) << input << "\n";
-    RunResult merged = run(POLYPRIM_PROGRAM, input_path, directory + "/merged");
+    RunResult fast = run(POLYPRIM_PROGRAM, input_path, directory + "/fast");
     RunResult tree = run(POLYPRIM_TREE_PROGRAM, input_path, directory + "/tree");
     ++compared;
     if (tree.status == 1) ++refused_orders;
     if (tree.out.find("Identifier not found") != std::string::npos) ++identifier_messages;
-    EXPECT_EQ(tree.out, merged.out) << input;
-    EXPECT_EQ(tree.err, merged.err) << input;
-    EXPECT_EQ(tree.status, merged.status) << input;
+    EXPECT_EQ(tree.out, fast.out) << input;
+    EXPECT_EQ(tree.err, fast.err) << input;
+    EXPECT_EQ(tree.status, fast.status) << input;
   }
-  std::remove((directory + "/input").c_str());
-  for (const char* name : {"/merged.out", "/merged.err", "/tree.out", "/tree.err"})
+  for (const char* name : {"/input", "/fast.out", "/fast.err", "/tree.out", "/tree.err"})
     std::remove((directory + name).c_str());
   rmdir(directory.c_str());
-  // Both exits and the identifier message must have been among the cases.
+  // Both exits, and the identifier message where drawn, must have been among
+  // the cases.
   EXPECT_GT(refused_orders, 5);
-  EXPECT_GT(identifier_messages, 5);
+  if (c.maker.unknown_identifiers) {
+    EXPECT_GT(identifier_messages, 5);
+  }
 }
 
-// Decimal literals, tiny terms, nested powers: the streaming path. Inputs
-// that could overflow stay on the tree, so both programs trap alike there.
-TEST(DriverPaths, StreamingGivesTheTreeProgramsBytes) {
-  char directory_template[] = "/tmp/polyprim_stream_XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(directory_template));
-  const std::string directory = directory_template;
-  ExpressionMaker maker = decimal_expressions(21);
-  int compared = 0;
-  int refused_orders = 0;
-  while (compared < 1500) {
-    std::string input = maker.input();
-    if (path_taken(input, 20000) != STREAM_PATH) continue;
-    const std::string input_path = directory + "/input";
-    std::ofstream(input_path, std::ios::binary) << input << "\n";
-    RunResult streamed = run(POLYPRIM_PROGRAM, input_path, directory + "/streamed");
-    RunResult tree = run(POLYPRIM_TREE_PROGRAM, input_path, directory + "/tree");
-    ++compared;
-    if (tree.status == 1) ++refused_orders;
-    EXPECT_EQ(tree.out, streamed.out) << input;
-    EXPECT_EQ(tree.err, streamed.err) << input;
-    EXPECT_EQ(tree.status, streamed.status) << input;
-  }
-  std::remove((directory + "/input").c_str());
-  for (const char* name : {"/streamed.out", "/streamed.err", "/tree.out", "/tree.err"})
-    std::remove((directory + name).c_str());
-  rmdir(directory.c_str());
-  EXPECT_GT(refused_orders, 5);
-}
+INSTANTIATE_TEST_SUITE_P(Paths, DriverPaths, testing::ValuesIn(kPathsCases),
+                         [](const testing::TestParamInfo<PathsCase>& row) { return std::string(row.param.what); });
 
 }  // namespace
