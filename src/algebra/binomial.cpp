@@ -147,10 +147,10 @@ std::uint32_t row_binomial(std::int16_t n, std::int16_t k) {
 // for the rows below 64, by (n, k) for the rare larger rows. If memory for the
 // keeping runs out, the value is simply not kept.
 std::uint32_t kept_cancelled_binomial(std::int16_t n, std::int16_t k) {
-  constexpr int kTableRows = 64;
-  static std::uint32_t table[kTableRows][kTableRows];
-  static bool known[kTableRows][kTableRows];
-  if (n < kTableRows) {
+  constexpr int table_rows = 64;
+  static std::uint32_t table[table_rows][table_rows];
+  static bool known[table_rows][table_rows];
+  if (n < table_rows) {
     if (!known[n][k]) {
       table[n][k] = cancelled_binomial(n, k);
       known[n][k] = true;

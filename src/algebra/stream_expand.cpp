@@ -20,8 +20,17 @@ MonomialCode monomial_code(const TreeFacts& facts) {
   std::uint64_t x = static_cast<std::uint64_t>(facts.root.highest[0]) + 1;
   std::uint64_t y = static_cast<std::uint64_t>(facts.root.highest[1]) + 1;
   std::uint64_t z = static_cast<std::uint64_t>(facts.root.highest[2]) + 1;
-  if (x * y * z <= dense_limit) return MonomialCode{y * z, z, true, x * y * z};
-  return MonomialCode{std::uint64_t{1} << 32, std::uint64_t{1} << 16, false, 0};
+  MonomialCode code{};
+  code.dense = x * y * z <= dense_limit;
+  if (code.dense) {
+    code.x_scale = y * z;
+    code.y_scale = z;
+    code.size = x * y * z;
+  } else {
+    code.x_scale = std::uint64_t{1} << 32;
+    code.y_scale = std::uint64_t{1} << 16;
+  }
+  return code;
 }
 
 MergedMonomial merged(const MonomialCode& code, std::uint64_t c, double coef) {

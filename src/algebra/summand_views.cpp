@@ -46,6 +46,13 @@ View blank_view(ViewKind kind, bool negated) {
   return v;
 }
 
+std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code) {
+  View v = blank_view(SUMMAND_VIEW, false);
+  v.coef = coef;
+  v.code = code;
+  return add_view(w, v);
+}
+
 // A view with a chain of constants and an exponent code of its own.
 View chained_view(ViewKind kind, bool negated, std::int32_t chain, std::uint64_t code) {
   View v = blank_view(kind, negated);
@@ -138,7 +145,8 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   std::uint64_t count = power_count(node.end - node.first, e);
   bool fits = count <= w.plan.materialize_below && cache.summands + count <= power_cache_limit;
   if (!fits || w.depth >= deepest_power_walk) return series_view(w, base, ref, e, e, false);
-  Walk inner{w.plan, w.depth + 1, {}, {}};
+  Walk inner{w.plan};
+  inner.depth = w.depth + 1;
   std::uint32_t root = series_view(inner, base, ref, e, e, false);
   auto expansion = std::make_unique<Expansion>();
   collect_expansion(inner, root, *expansion);
@@ -244,13 +252,6 @@ void find_ranges(Expansion& out) {
 }
 
 }  // namespace
-
-std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code) {
-  View v = blank_view(SUMMAND_VIEW, false);
-  v.coef = coef;
-  v.code = code;
-  return add_view(w, v);
-}
 
 // The chain's constants, innermost first.
 int chain_constants(const Walk& w, std::int32_t chain, double* out, int room) {
@@ -373,7 +374,7 @@ Halves split_view(Walk& w, std::uint32_t index) {
 // Left to right in preorder, each node before its operands.
 void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
   out.root = ~0;
-  std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
+  std::vector<Pending> stack{pending_link(root, w.mark(), -1, false)};
   while (!stack.empty()) {
     Pending item = pop_pending(w, stack);
     const View v = w.views[item.view];
@@ -392,8 +393,8 @@ void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
     link(out, item, node);
     Halves halves = split_view(w, item.view);
     Mark after = w.mark();
-    stack.push_back(Pending{halves.second, after, node, true});
-    stack.push_back(Pending{halves.first, after, node, false});
+    stack.push_back(pending_link(halves.second, after, node, true));
+    stack.push_back(pending_link(halves.first, after, node, false));
   }
   find_ranges(out);
 }

@@ -159,9 +159,9 @@ bool is_plain_range(const View& v) { return v.kind == RANGE_VIEW && v.chain < 0;
 }  // namespace
 
 void stream_summands(Plan& plan, SummandSink& sink) {
-  Walk w{plan, 0, {}, {}};
+  Walk w{plan};
   std::uint32_t root = plan_view(w, plan.root);
-  std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
+  std::vector<Pending> stack{pending_summands(root, w.mark())};
   while (!stack.empty()) {
     Pending item = pop_pending(w, stack);
     const View v = w.views[item.view];
@@ -179,13 +179,14 @@ void stream_summands(Plan& plan, SummandSink& sink) {
     // The right operand on top: the term list meets the last summand first.
     Halves halves = split_view(w, item.view);
     Mark after = w.mark();
-    stack.push_back(Pending{halves.first, after, -1, false});
-    stack.push_back(Pending{halves.second, after, -1, false});
+    stack.push_back(pending_summands(halves.first, after));
+    stack.push_back(pending_summands(halves.second, after));
   }
 }
 
 Expansion materialize_plan_node(Plan& plan, std::uint32_t index) {
-  Walk w{plan, 1, {}, {}};
+  Walk w{plan};
+  w.depth = 1;
   std::uint32_t root = plan_view(w, PlanRef{index, false});
   Expansion out;
   collect_expansion(w, root, out);
