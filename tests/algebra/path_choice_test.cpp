@@ -13,12 +13,12 @@
 
 namespace {
 
-TreeFacts summary_of(const std::string& input) {
+TreeFacts facts_of(const std::string& input) {
   Node* root = parse_text(input);
   if (root == nullptr) return TreeFacts{};
-  TreeFacts summary = analyse_tree(root);
+  TreeFacts facts = analyse_tree(root);
   free_tree(root);
-  return summary;
+  return facts;
 }
 
 // The product of n planes a*x + b*y + c*z + d with the given coefficient text for a.
@@ -43,9 +43,9 @@ const char* path_name(ExpansionPath path) {
 
 // What the analysis proves: "exact" when merging gives the term-by-term
 // bytes, "stream" when streaming does, otherwise "tree".
-const char* verdict(const TreeFacts& summary) {
-  if (merge_is_exact(summary)) return "exact";
-  return stream_is_faithful(summary) ? "stream" : "tree";
+const char* verdict(const TreeFacts& facts) {
+  if (merge_is_exact(facts)) return "exact";
+  return stream_is_faithful(facts) ? "stream" : "tree";
 }
 
 ExpansionPath path_for(const std::string& input, PathSet allowed) {
@@ -113,7 +113,7 @@ const std::vector<VerdictCase> kVerdictCases = {
 TEST(PathChoice, WhatTheAnalysisProves) {
   for (const VerdictCase& c : kVerdictCases) {
     SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
-    EXPECT_STREQ(c.want, verdict(summary_of(c.input)));
+    EXPECT_STREQ(c.want, verdict(facts_of(c.input)));
   }
 }
 
@@ -161,21 +161,21 @@ TEST(PathChoice, MergesOnlyWhereProductsMultiplySummands) {
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
-    TreeFacts summary = summary_of(c.input);
-    ASSERT_TRUE(merge_is_exact(summary));
+    TreeFacts facts = facts_of(c.input);
+    ASSERT_TRUE(merge_is_exact(facts));
     EXPECT_STREQ(path_name(c.want), path_name(path_for(c.input, every_path)));
   }
 }
 
-TEST(PathChoice, SummaryFlags) {
-  TreeFacts quotient = summary_of("x/y.");
+TEST(PathChoice, TreeFlags) {
+  TreeFacts quotient = facts_of("x/y.");
   EXPECT_TRUE(quotient.has_quotient);
-  TreeFacts wrapped = summary_of("(x+1)^35.");
+  TreeFacts wrapped = facts_of("(x+1)^35.");
   EXPECT_TRUE(wrapped.has_large_power_of_sum);
   EXPECT_TRUE(wrapped.exact);  // 2^35, but the wrap alone rules it out
-  TreeFacts exponent = summary_of("(x^200)^200.");
+  TreeFacts exponent = facts_of("(x^200)^200.");
   EXPECT_FALSE(exponent.exponents_in_range);
-  TreeFacts tenth = summary_of("0.1*x.");
+  TreeFacts tenth = facts_of("0.1*x.");
   EXPECT_FALSE(tenth.exact);
   EXPECT_FALSE(tenth.has_quotient);
 }
@@ -196,7 +196,7 @@ TEST(PathChoice, TermCountMatchesTheExpansion) {
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
-    EXPECT_EQ(summands_after_expansion(input), summary_of(input).root.count);
+    EXPECT_EQ(summands_after_expansion(input), facts_of(input).root.count);
   }
 }
 
@@ -215,9 +215,9 @@ TEST(PathChoice, TermCountOfLargeInputs) {
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 60));
-    EXPECT_EQ(c.want, summary_of(c.input).root.count);
+    EXPECT_EQ(c.want, facts_of(c.input).root.count);
   }
-  EXPECT_GT(summary_of("(x+y+z+1)^2000.").root.count, stream_limit);
+  EXPECT_GT(facts_of("(x+y+z+1)^2000.").root.count, stream_limit);
 }
 
 }  // namespace
