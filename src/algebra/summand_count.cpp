@@ -5,6 +5,8 @@
 // C(top, i) at least doubles while i <= top / 2, so the loop saturates within
 // 62 rounds.
 std::uint64_t power_count(std::uint64_t n, int e) {
+  // A base of quotients alone has no TERM to pick: C(e - 1, -1) is 0.
+  if (n == 0) return 0;
   if (n >= count_limit) return count_limit;
   std::uint64_t top = static_cast<std::uint64_t>(e) + n - 1;
   std::uint64_t k = std::min<std::uint64_t>(static_cast<std::uint64_t>(e), n - 1);

@@ -34,7 +34,7 @@ inline std::uint64_t saturating_shift(std::uint64_t a, int bits, std::uint64_t l
   return a << bits;
 }
 
-// Summands of T^e for an expansion T of n >= 1 summands, e >= 0, saturating
+// TERM summands of T^e for an expansion T of n TERM summands, e >= 1, saturating
 // at count_limit: each term of the binomial series multiplies out to
 // n(a^i) * n(b^(e-i)) summands, which gives the number of ways to pick e of
 // the n summands with repetition, C(e + n - 1, n - 1), whatever the shape

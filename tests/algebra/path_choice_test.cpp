@@ -88,6 +88,8 @@ const std::vector<VerdictCase> kVerdictCases = {
     {"(x+1)^53.", "tree", "binomial wraps from 35 on"},
     {"x/y + 1.", "tree", "a quotient"},
     {"(x+1)*(y/(1+z)).", "tree", "a quotient inside a product"},
+    // regression: a power of a base of quotients alone counted its summands by dividing by 0
+    {"(1/x + 1/y)^2*(x+1).", "tree", "a power of quotients alone: no TERM to count"},
     {"(x^200)^200.", "tree", "exponent bound 40000: the tree writes the message"},
     {"x^32767*x.", "tree", "exponent bound 32768"},
     {"((x^200)^200)^0 + 1.", "tree", "the base of a zeroth power is still expanded"},
