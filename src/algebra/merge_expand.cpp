@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "algebra/monomial_code.h"
 #include "algebra/sparse_polynomial.h"
 #include "model/fatal.h"
 #include "model/tree_fold.h"
@@ -65,11 +66,8 @@ struct MergeFold {
 TermCell* term_list_of(const Polynomial& polynomial) {
   std::vector<MergedMonomial> monomials;
   monomials.reserve(polynomial.terms.size());
-  for (const auto& entry : polynomial.terms) {
-    std::uint64_t packed = entry.first;
-    auto exponent = [packed](int variable) { return static_cast<std::int16_t>(unpacked_exponent(packed, variable)); };
-    monomials.push_back(MergedMonomial{monomial_key(exponent(0), exponent(1), exponent(2)), entry.second});
-  }
+  const MonomialCode code = packed_code();
+  for (const auto& [c, coef] : polynomial.terms) monomials.push_back(merged_monomial(code, c, coef));
   return term_list_of_monomials(monomials);
 }
 

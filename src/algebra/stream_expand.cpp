@@ -26,27 +26,19 @@ MonomialCode monomial_code(const TreeFacts& facts) {
     code.x_scale = y * z;
     code.y_scale = z;
     code.size = x * y * z;
-  } else {
-    code.x_scale = std::uint64_t{1} << 32;
-    code.y_scale = std::uint64_t{1} << 16;
+    return code;
   }
-  return code;
-}
-
-MergedMonomial merged(const MonomialCode& code, std::uint64_t c, double coef) {
-  auto x = static_cast<std::int16_t>(c / code.x_scale);
-  auto y = static_cast<std::int16_t>(c % code.x_scale / code.y_scale);
-  auto z = static_cast<std::int16_t>(c % code.y_scale);
-  return MergedMonomial{monomial_key(x, y, z), coef};
+  return packed_code();
 }
 
 TermCell* term_list_of(const SummandSink& sink, const MonomialCode& code) {
   std::vector<MergedMonomial> monomials;
   if (sink.dense) {
     for (std::uint64_t c = 0; c < sink.accumulators.size(); ++c)
-      if (!is_negligible_coef(sink.accumulators[c])) monomials.push_back(merged(code, c, sink.accumulators[c]));
+      if (!is_negligible_coef(sink.accumulators[c]))
+        monomials.push_back(merged_monomial(code, c, sink.accumulators[c]));
   } else {
-    for (const auto& [c, coef] : sink.sparse) monomials.push_back(merged(code, c, coef));
+    for (const auto& [c, coef] : sink.sparse) monomials.push_back(merged_monomial(code, c, coef));
   }
   return term_list_of_monomials(monomials);
 }

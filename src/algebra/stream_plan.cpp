@@ -37,11 +37,6 @@ double signed_coef(const Plan& plan, PlanRef ref) {
   return ref.negated ? -coef : coef;
 }
 
-std::uint64_t code_of(const MonomialCode& code, const Node* term) {
-  return static_cast<std::uint64_t>(term->xexp) * code.x_scale +
-         static_cast<std::uint64_t>(term->yexp) * code.y_scale + static_cast<std::uint64_t>(term->zexp);
-}
-
 // A sum or product node over left and right, streaming count summands.
 PlanRef binary_node(Plan& plan, PlanKind kind, PlanRef left, PlanRef right, std::uint64_t count) {
   PlanNode node{};
@@ -137,7 +132,9 @@ struct PlanFold {
   using Value = PlanRef;
   Plan& plan;
 
-  PlanRef leaf(const Node* term) { return summand(plan, term->coef, code_of(plan.code, term)); }
+  PlanRef leaf(const Node* term) {
+    return summand(plan, term->coef, code_of(plan.code, term->xexp, term->yexp, term->zexp));
+  }
   bool sum(const Node*, PlanRef& l, PlanRef& r) {
     l = sum_of(plan, l, r);
     return true;

@@ -57,11 +57,15 @@ ExpansionPath path_taken(const std::string& input, std::uint64_t tree_limit) {
   ScannerInput feed(input);
   std::fflush(stdout);
   if (yyparse() != 0) return TREE_PATH;
-  if (!expression_multiplies_sums) return TREE_PATH;
-  TreeFacts facts = analyse_tree(expression_root);
+  // As the driver decides: without a product of sums, no analysis.
+  ExpansionPath path = TREE_PATH;
+  if (expression_multiplies_sums) {
+    TreeFacts facts = analyse_tree(expression_root);
+    if (facts.root.count <= tree_limit) path = choose_expansion_path(facts, every_path);
+  }
   free_tree(expression_root);
   expression_root = nullptr;
-  return facts.root.count <= tree_limit ? choose_expansion_path(facts, every_path) : TREE_PATH;
+  return path;
 }
 
 enum Selection {
