@@ -26,13 +26,20 @@ inline double rounded_down(double bits) {
 }
 
 // Most literals are small whole numbers: their log2, formed by the same call
-// once (log_bounds.cpp), spares a long sum one call per summand.
+// once (log_bounds.cpp), spares a long sum one call per summand. Formed on
+// first use, so that a run without the analysis does not pay for it.
 constexpr int smallest_whole_magnitudes = 64;
-extern const std::array<double, smallest_whole_magnitudes + 1> whole_magnitude_bits;
+using WholeMagnitudeBits = std::array<double, smallest_whole_magnitudes + 1>;
+WholeMagnitudeBits log2_of_whole_magnitudes();
+
+inline const WholeMagnitudeBits& whole_magnitude_bits() {
+  static const WholeMagnitudeBits table = log2_of_whole_magnitudes();
+  return table;
+}
 
 inline double bits_of(double magnitude) {
   if (magnitude >= 1 && magnitude <= smallest_whole_magnitudes && magnitude == std::trunc(magnitude))
-    return clamped(whole_magnitude_bits[static_cast<std::size_t>(magnitude)]);
+    return clamped(whole_magnitude_bits()[static_cast<std::size_t>(magnitude)]);
   return magnitude > 0 ? clamped(std::log2(magnitude)) : zero_bits;
 }
 
