@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -25,21 +24,18 @@ inline double rounded_down(double bits) {
   return lowered < smallest_lower_bits ? zero_bits : lowered;
 }
 
-// Most literals are small whole numbers: their log2, formed by the same call
-// once (log_bounds.cpp), spares a long sum one call per summand. Formed on
-// first use, so that a run without the analysis does not pay for it.
+// Most literals are small whole numbers: their log2 is formed by the same
+// call once, on first use, which spares a long sum one call per summand.
 constexpr int smallest_whole_magnitudes = 64;
-using WholeMagnitudeBits = std::array<double, smallest_whole_magnitudes + 1>;
-WholeMagnitudeBits log2_of_whole_magnitudes();
-
-inline const WholeMagnitudeBits& whole_magnitude_bits() {
-  static const WholeMagnitudeBits table = log2_of_whole_magnitudes();
-  return table;
-}
 
 inline double bits_of(double magnitude) {
-  if (magnitude >= 1 && magnitude <= smallest_whole_magnitudes && magnitude == std::trunc(magnitude))
-    return clamped(whole_magnitude_bits()[static_cast<std::size_t>(magnitude)]);
+  if (magnitude >= 1 && magnitude <= smallest_whole_magnitudes && magnitude == std::trunc(magnitude)) {
+    // 0 where not formed yet: log2 is 0 at 1 alone, and positive above.
+    static double known[smallest_whole_magnitudes + 1];
+    auto i = static_cast<std::size_t>(magnitude);
+    if (known[i] == 0 && i > 1) known[i] = std::log2(magnitude);
+    return clamped(known[i]);
+  }
   return magnitude > 0 ? clamped(std::log2(magnitude)) : zero_bits;
 }
 
