@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "algebra/order_certainty.h"
+#include "algebra/tree_facts.h"
 #include "check/check_run.h"
 #include "check/diagnostics_json.h"
 #include "fuzz/fuzz_hooks.h"
@@ -169,7 +170,7 @@ int proven_order(const std::uint8_t* data, std::size_t size) {
   lexer_reset(input);
   int order = 0;
   try {
-    if (yyparse() == 0 && expression_multiplies_sums) order = certain_refused_order(expression_root);
+    if (yyparse() == 0 && expression_multiplies_sums) order = certain_refused_order(analyse_tree(expression_root));
   } catch (const RunEnded&) {
     // an invalid exponent or exhausted records end the parse
   }

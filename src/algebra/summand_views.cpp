@@ -1,4 +1,6 @@
-// summand_views.cpp: making and splitting views of the expanded tree.
+// summand_views.cpp: making, splitting and materializing views of the
+// expanded tree. Materializing a power splits views, and making a power's
+// view may materialize it, so the two call each other and share this file.
 // The split rules are the expansion's own (expand.cpp, product.cpp,
 // power.cpp), applied to views instead of nodes:
 //   PLUS(a, b) as parsed               ->  E(a), E(b)
@@ -20,8 +22,8 @@
 #include <memory>
 
 #include "algebra/binomial.h"
-#include "algebra/monomial.h"
-#include "algebra/path_choice.h"
+#include "algebra/summand_count.h"
+#include "model/monomial.h"
 
 namespace {
 
@@ -42,6 +44,13 @@ View blank_view(ViewKind kind, bool negated) {
   v.negated = negated;
   v.chain = -1;
   return v;
+}
+
+std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code) {
+  View v = blank_view(SUMMAND_VIEW, false);
+  v.coef = coef;
+  v.code = code;
+  return add_view(w, v);
 }
 
 // A view with a chain of constants and an exponent code of its own.
@@ -136,7 +145,8 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   std::uint64_t count = power_count(node.end - node.first, e);
   bool fits = count <= w.plan.materialize_below && cache.summands + count <= power_cache_limit;
   if (!fits || w.depth >= deepest_power_walk) return series_view(w, base, ref, e, e, false);
-  Walk inner{w.plan, w.depth + 1, {}, {}};
+  Walk inner{w.plan};
+  inner.depth = w.depth + 1;
   std::uint32_t root = series_view(inner, base, ref, e, e, false);
   auto expansion = std::make_unique<Expansion>();
   collect_expansion(inner, root, *expansion);
@@ -191,14 +201,57 @@ std::uint32_t operand_view(Walk& w, PlanRef ref) {
 
 PlanRef signed_ref(PlanRef ref, bool negated) { return PlanRef{ref.index, ref.negated != negated}; }
 
-}  // namespace
-
-std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code) {
-  View v = blank_view(SUMMAND_VIEW, false);
-  v.coef = coef;
-  v.code = code;
-  return add_view(w, v);
+// Appends a range's nodes and summands to out; returns its new reference.
+std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
+  const Expansion& source = *v.expansion;
+  const ShapeNode& top = source.shape[static_cast<std::size_t>(v.ref)];
+  auto node_base = static_cast<std::int32_t>(out.shape.size());
+  auto summand_base = static_cast<std::int32_t>(out.coefs.size());
+  auto first = static_cast<std::int32_t>(top.first);
+  double constants[64];
+  int length = chain_constants(w, v.chain, constants, 64);
+  for (std::uint32_t i = top.first; i < top.end; ++i) {
+    double value = source.coefs[i];
+    if (length < 0) value = chained_value(w, v.chain, value);
+    for (int k = 0; k < length; ++k) value = value * constants[k];
+    out.coefs.push_back(v.negated ? -value : value);
+    out.codes.push_back(source.codes[i] + v.code);
+  }
+  auto moved = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? ~(~ref - first + summand_base) : ref - v.ref + node_base;
+  };
+  std::size_t nodes = top.end - top.first - 1;
+  for (std::size_t k = 0; k < nodes; ++k) {
+    const ShapeNode& node = source.shape[static_cast<std::size_t>(v.ref) + k];
+    out.shape.push_back(ShapeNode{moved(node.left), moved(node.right), 0, 0});
+  }
+  return node_base;
 }
+
+void link(Expansion& out, const Pending& item, std::int32_t ref) {
+  if (item.parent < 0)
+    out.root = ref;
+  else if (item.right)
+    out.shape[static_cast<std::size_t>(item.parent)].right = ref;
+  else
+    out.shape[static_cast<std::size_t>(item.parent)].left = ref;
+}
+
+// Later nodes lie below earlier ones, so one backward pass finds each range.
+void find_ranges(Expansion& out) {
+  auto first_of = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) : out.shape[static_cast<std::size_t>(ref)].first;
+  };
+  auto end_of = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) + 1 : out.shape[static_cast<std::size_t>(ref)].end;
+  };
+  for (std::size_t k = out.shape.size(); k-- > 0;) {
+    out.shape[k].first = first_of(out.shape[k].left);
+    out.shape[k].end = end_of(out.shape[k].right);
+  }
+}
+
+}  // namespace
 
 // The chain's constants, innermost first.
 int chain_constants(const Walk& w, std::int32_t chain, double* out, int room) {
@@ -316,4 +369,32 @@ Halves split_view(Walk& w, std::uint32_t index) {
     case SUMMAND_VIEW: break;
   }
   return Halves{index, index};
+}
+
+// Left to right in preorder, each node before its operands.
+void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
+  out.root = ~0;
+  std::vector<Pending> stack{pending_link(root, w.mark(), -1, false)};
+  while (!stack.empty()) {
+    Pending item = pop_pending(w, stack);
+    const View v = w.views[item.view];
+    if (v.kind == SUMMAND_VIEW) {
+      out.coefs.push_back(v.coef);
+      out.codes.push_back(v.code);
+      link(out, item, ~static_cast<std::int32_t>(out.coefs.size() - 1));
+      continue;
+    }
+    if (v.kind == RANGE_VIEW) {
+      link(out, item, copy_range(w, v, out));
+      continue;
+    }
+    auto node = static_cast<std::int32_t>(out.shape.size());
+    out.shape.push_back(ShapeNode{0, 0, 0, 0});
+    link(out, item, node);
+    Halves halves = split_view(w, item.view);
+    Mark after = w.mark();
+    stack.push_back(pending_link(halves.second, after, node, true));
+    stack.push_back(pending_link(halves.first, after, node, false));
+  }
+  find_ranges(out);
 }

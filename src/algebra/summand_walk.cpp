@@ -1,8 +1,8 @@
-// summand_walk.cpp: walks views of the expanded tree on an explicit stack:
-// streaming their summands right to left into the term list's merge, or
-// materializing them left to right with their shape. Ranges of materialized
-// summands, and products of two materialized operands, are streamed by
-// loops of their own, which is where the time goes.
+// summand_walk.cpp: streams the summands of views of the expanded tree,
+// right to left, into the term list's merge, on an explicit stack; a plan
+// node is materialized by collect_expansion (summand_views.cpp). Ranges of
+// materialized summands, and products of two materialized operands, are
+// streamed by loops of their own, which is where the time goes.
 #include "algebra/summand_walk.h"
 
 #include <cstddef>
@@ -11,22 +11,6 @@
 #include "algebra/summand_views.h"
 
 namespace {
-
-struct Pending {
-  std::uint32_t view;
-  Mark mark;
-  std::int32_t parent;  // materializing: the node whose link receives it
-  bool right;
-};
-
-// The top of the stack, with the views made since it was pushed dropped:
-// none of them is reachable from what is left to walk.
-Pending pop_pending(Walk& w, std::vector<Pending>& stack) {
-  Pending item = stack.back();
-  stack.pop_back();
-  w.cut_back(item.mark);
-  return item;
-}
 
 // Summands first..end-1 of a range, right to left, each times the constants
 // innermost first; a negation is folded into the last constant, which flips
@@ -172,90 +156,12 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
 
 bool is_plain_range(const View& v) { return v.kind == RANGE_VIEW && v.chain < 0; }
 
-// Appends a range's nodes and summands to out; returns its new reference.
-std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
-  const Expansion& source = *v.expansion;
-  const ShapeNode& top = source.shape[static_cast<std::size_t>(v.ref)];
-  auto node_base = static_cast<std::int32_t>(out.shape.size());
-  auto summand_base = static_cast<std::int32_t>(out.coefs.size());
-  auto first = static_cast<std::int32_t>(top.first);
-  double constants[64];
-  int length = chain_constants(w, v.chain, constants, 64);
-  for (std::uint32_t i = top.first; i < top.end; ++i) {
-    double value = source.coefs[i];
-    if (length < 0) value = chained_value(w, v.chain, value);
-    for (int k = 0; k < length; ++k) value = value * constants[k];
-    out.coefs.push_back(v.negated ? -value : value);
-    out.codes.push_back(source.codes[i] + v.code);
-  }
-  auto moved = [&](std::int32_t ref) {
-    return is_summand_ref(ref) ? ~(~ref - first + summand_base) : ref - v.ref + node_base;
-  };
-  std::size_t nodes = top.end - top.first - 1;
-  for (std::size_t k = 0; k < nodes; ++k) {
-    const ShapeNode& node = source.shape[static_cast<std::size_t>(v.ref) + k];
-    out.shape.push_back(ShapeNode{moved(node.left), moved(node.right), 0, 0});
-  }
-  return node_base;
-}
-
-void link(Expansion& out, const Pending& item, std::int32_t ref) {
-  if (item.parent < 0)
-    out.root = ref;
-  else if (item.right)
-    out.shape[static_cast<std::size_t>(item.parent)].right = ref;
-  else
-    out.shape[static_cast<std::size_t>(item.parent)].left = ref;
-}
-
-// Later nodes lie below earlier ones, so one backward pass finds each range.
-void find_ranges(Expansion& out) {
-  auto first_of = [&](std::int32_t ref) {
-    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) : out.shape[static_cast<std::size_t>(ref)].first;
-  };
-  auto end_of = [&](std::int32_t ref) {
-    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) + 1 : out.shape[static_cast<std::size_t>(ref)].end;
-  };
-  for (std::size_t k = out.shape.size(); k-- > 0;) {
-    out.shape[k].first = first_of(out.shape[k].left);
-    out.shape[k].end = end_of(out.shape[k].right);
-  }
-}
-
 }  // namespace
 
-// Left to right in preorder, each node before its operands.
-void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
-  out.root = ~0;
-  std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
-  while (!stack.empty()) {
-    Pending item = pop_pending(w, stack);
-    const View v = w.views[item.view];
-    if (v.kind == SUMMAND_VIEW) {
-      out.coefs.push_back(v.coef);
-      out.codes.push_back(v.code);
-      link(out, item, ~static_cast<std::int32_t>(out.coefs.size() - 1));
-      continue;
-    }
-    if (v.kind == RANGE_VIEW) {
-      link(out, item, copy_range(w, v, out));
-      continue;
-    }
-    auto node = static_cast<std::int32_t>(out.shape.size());
-    out.shape.push_back(ShapeNode{0, 0, 0, 0});
-    link(out, item, node);
-    Halves halves = split_view(w, item.view);
-    Mark after = w.mark();
-    stack.push_back(Pending{halves.second, after, node, true});
-    stack.push_back(Pending{halves.first, after, node, false});
-  }
-  find_ranges(out);
-}
-
 void stream_summands(Plan& plan, SummandSink& sink) {
-  Walk w{plan, 0, {}, {}};
+  Walk w{plan};
   std::uint32_t root = plan_view(w, plan.root);
-  std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
+  std::vector<Pending> stack{pending_summands(root, w.mark())};
   while (!stack.empty()) {
     Pending item = pop_pending(w, stack);
     const View v = w.views[item.view];
@@ -273,13 +179,14 @@ void stream_summands(Plan& plan, SummandSink& sink) {
     // The right operand on top: the term list meets the last summand first.
     Halves halves = split_view(w, item.view);
     Mark after = w.mark();
-    stack.push_back(Pending{halves.first, after, -1, false});
-    stack.push_back(Pending{halves.second, after, -1, false});
+    stack.push_back(pending_summands(halves.first, after));
+    stack.push_back(pending_summands(halves.second, after));
   }
 }
 
 Expansion materialize_plan_node(Plan& plan, std::uint32_t index) {
-  Walk w{plan, 1, {}, {}};
+  Walk w{plan};
+  w.depth = 1;
   std::uint32_t root = plan_view(w, PlanRef{index, false});
   Expansion out;
   collect_expansion(w, root, out);

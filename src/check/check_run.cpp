@@ -269,7 +269,7 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
   RunScope scope(run);
   // The same tree as polyprim's: beyond the streaming limit the merging in
   // plain doubles follows the tree's shape, down to the last digits.
-  parser_folds_monomials = true;
+  settle_run_mode(every_path);
   Reading reading;
   reserve_room_for_file(input, run.notes);
   if (!read_expression(run, input, options.fix, reading)) return 1;
@@ -291,7 +291,7 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
   TermCell* list = nullptr;
   {
     CatchScope catching(run);
-    list = expand_parsed_expression(every_path);
+    list = expand_parsed_expression();
     show(run, source, stop_catching_errors());
   }
   if (holds_quotient(list)) show(run, source, quotients);

@@ -24,13 +24,13 @@ bool compare_paths(const std::string& input, std::uint64_t limit) {
   Node* root = parse_text(input);
   EXPECT_NE(nullptr, root) << input;
   if (root == nullptr) return false;
-  TreeSummary summary = summarize_tree(root);
-  if (!stream_is_faithful(summary) || summary.term_count > limit) {
+  TreeFacts facts = analyse_tree(root);
+  if (!stream_is_faithful(facts) || facts.root.count > limit) {
     free_tree(root);
     return false;
   }
   TermCell* tree = build_term_list(normalize(copy_tree(root), 0));
-  TermCell* streamed = streamed_term_list(root, summary);
+  TermCell* streamed = streamed_term_list(root, facts);
   EXPECT_TRUE(identical_terms(tree, streamed)) << input << "\n tree:     " << describe_terms(tree)
                                                << "\n streamed: " << describe_terms(streamed);
   free_terms(tree);
