@@ -142,3 +142,8 @@ double holding_radius(const std::vector<double>& coefficients, int order) {
   if (farthest < 0 || 1.05 * farthest > largest_radius) return 0;
   return std::fmax(1.05 * farthest, 1e-6);
 }
+
+double auto_radius(const std::vector<double>& coefficients, int order, double fallback) {
+  double holding = holding_radius(coefficients, order);
+  return holding > 0 ? holding : fallback;
+}

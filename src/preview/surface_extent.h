@@ -22,3 +22,7 @@ bool surface_within(const std::vector<double>& coefficients, int order, double r
 // degree vanish, or change sign, in some direction; so odd orders always),
 // when no ray meets it, or when it reaches beyond 10^6.
 double holding_radius(const std::vector<double>& coefficients, int order);
+
+// The radius --radius auto stands for: holding_radius, or fallback where
+// that is 0.
+double auto_radius(const std::vector<double>& coefficients, int order, double fallback);

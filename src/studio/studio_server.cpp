@@ -13,12 +13,11 @@
 #include <thread>
 
 #include "output/coef_text.h"
-#include "preview/png_file.h"
-#include "preview/render.h"
 #include "studio/check_reply.h"
 #include "studio/child_run.h"
 #include "studio/embedded_files.h"
 #include "studio/page_registry.h"
+#include "studio/picture_reply.h"
 #include "studio/primitive_text.h"
 #include "studio/request_guard.h"
 #include "studio/save_file.h"
@@ -162,40 +161,61 @@ void serve_check(Studio& studio, const httplib::Request& request, httplib::Respo
   reply_json(response, check_reply(outcome, studio.options));
 }
 
-bool read_picture_options(const json& body, PreviewOptions& picture) {
+// An optional boolean field: false only when it is there and not a boolean.
+bool boolean_field(const json& body, const char* name, bool& value) {
+  auto field = body.find(name);
+  if (field == body.end()) return true;
+  if (!field->is_boolean()) return false;
+  value = field->get<bool>();
+  return true;
+}
+
+// "radius": a number, or "auto" for the ball that holds a bounded surface.
+bool radius_field(const json& body, PictureAsked& asked) {
+  auto field = body.find("radius");
+  if (field != body.end() && field->is_string()) {
+    asked.auto_radius = *field == "auto";
+    return asked.auto_radius;
+  }
+  if (!number_field(body, "radius", 1e-6, 1e6, asked.picture.radius)) return false;
+  asked.radius_text = field->dump();
+  return true;
+}
+
+bool read_picture_options(const json& body, PictureAsked& asked) {
+  PreviewOptions& picture = asked.picture;
   double width = 0, height = 0;
   if (!number_field(body, "width", 1, max_picture_pixels_side, width) ||
-      !number_field(body, "height", 1, max_picture_pixels_side, height) ||
-      !number_field(body, "radius", 1e-6, 1e6, picture.radius) ||
+      !number_field(body, "height", 1, max_picture_pixels_side, height) || !radius_field(body, asked) ||
       !number_field(body, "azimuth", -1e6, 1e6, picture.azimuth) ||
       !number_field(body, "elevation", -90, 90, picture.elevation))
     return false;
-  // A picture while turning may take one ray a pixel; the default is that of --png.
-  auto supersample = body.find("supersample");
-  if (supersample != body.end()) {
-    if (!supersample->is_boolean()) return false;
-    picture.supersample = supersample->get<bool>();
-  }
+  // A picture while turning may take one ray a pixel; the defaults are those of --png.
+  if (!boolean_field(body, "supersample", picture.supersample) || !boolean_field(body, "axes", picture.axes))
+    return false;
   picture.width = static_cast<int>(width);
   picture.height = static_cast<int>(height);
   return picture.width == width && picture.height == height;
 }
 
+// The radius drawn and the warning go in headers, beside the PNG body,
+// where the page's same-origin fetch reads them.
 void serve_picture(Studio& studio, const httplib::Request& request, httplib::Response& response) {
   json body;
   std::string token, primitive;
   if (!body_object(request, response, body) || !known_page(studio, body, response, token)) return;
-  PreviewOptions picture;
-  if (!read_picture_options(body, picture))
-    return refuse(response, 400, "width and height from 1 to 1024, radius, azimuth and elevation are needed");
+  PictureAsked asked;
+  if (!read_picture_options(body, asked))
+    return refuse(response, 400,
+                  "width and height from 1 to 1024, radius (or \"auto\"), azimuth and elevation are needed");
   PrintedPrimitive printed;
   if (string_field(body, "primitive", primitive)) printed = read_primitive_text(primitive);
   if (!printed.written) return refuse(response, 400, "no primitive to draw");
-  Image image = render_surface(printed.coefficients, printed.order, picture);
-  std::vector<unsigned char> png;
-  std::string error;
-  if (!encode_png(image, png, error)) return refuse(response, 500, error);
-  response.set_content(std::string(png.begin(), png.end()), "image/png");
+  PictureReply reply = draw_picture(printed, asked);
+  if (reply.png.empty()) return refuse(response, 500, reply.error);
+  response.set_header("X-Picture-Radius", reply.radius);
+  if (!reply.warning.empty()) response.set_header("X-Picture-Warning", reply.warning);
+  response.set_content(reply.png, "image/png");
 }
 
 void serve_save(Studio& studio, const httplib::Request& request, httplib::Response& response) {

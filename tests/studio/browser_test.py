@@ -3,9 +3,10 @@
 # through chromium-driver by Selenium: typing, the primitive beside
 # polyprim's own bytes, the picture, an underlined diagnostic and its fix-it,
 # turning by dragging, the views and the wheel, the digits, a hostile text
-# stopped, an example, Save, Copy and Download. Screenshots go to
-# SCREENSHOT_DIRECTORY. Exits with 77 (skipped) where Chromium, its driver or
-# Selenium is missing.
+# stopped, an example, Save, Copy and Download; the ball of the first
+# picture found from the surface, and the warning of one too small for it.
+# Screenshots go to SCREENSHOT_DIRECTORY. Exits with 77 (skipped) where
+# Chromium, its driver or Selenium is missing.
 #   browser_test.py POLYPRIM_STUDIO POLYPRIM POLYPRIM_CHECK SCREENSHOT_DIRECTORY
 import os
 import shutil
@@ -32,6 +33,7 @@ from studio_client import Studio  # noqa: E402
 STUDIO = POLYPRIM = CHECK = SHOTS = None
 TORUS = "(x^2 + y^2 + z^2 + 3)^2 - 16*(x^2 + y^2)."
 START_TEXT = "x^2 + y^2 + z^2 - 1.\n"
+SPHERE_5 = "x^2+y^2+z^2-25."
 
 
 def find_browser():
@@ -65,22 +67,24 @@ def start_browser(profile, downloads=None):
     return webdriver.Chrome(service=Service(executable_path=shutil.which("chromedriver")), options=options)
 
 
-class Page(unittest.TestCase):
+class PageSteps(unittest.TestCase):
+    """What the steps on a studio's page share: a studio, started on a file
+    in a fresh directory, and a browser on its page."""
+
     @classmethod
-    def setUpClass(cls):
+    def open_page(cls, file_text, *arguments):
         cls.directory = tempfile.TemporaryDirectory()
         cls.file = os.path.join(cls.directory.name, "surface.txt")
-        with open(cls.file, "w") as file:
-            file.write(START_TEXT)
-        # Limits that let the hostile text be stopped in a few seconds.
-        cls.studio = Studio(STUDIO, "--time-limit", "3", "--memory-limit", "256", cls.file)
+        if file_text is not None:
+            with open(cls.file, "w") as file:
+                file.write(file_text)
+        cls.studio = Studio(STUDIO, *arguments, cls.file)
         cls.downloads = os.path.join(cls.directory.name, "downloads")
         cls.browser = start_browser(os.path.join(cls.directory.name, "profile"), cls.downloads)
         cls.browser.execute_cdp_cmd("Browser.grantPermissions", {
             "origin": cls.studio.origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
         cls.browser.get(cls.studio.url)
         cls.wait = WebDriverWait(cls.browser, 20)
-        cls.wait.until(lambda browser: cls.picture_count() >= 1)
 
     @classmethod
     def tearDownClass(cls):
@@ -113,10 +117,24 @@ class Page(unittest.TestCase):
         self.wait.until(lambda browser: self.picture_count() > count and picture.get_attribute("data-side") == side)
         self.assertEqual(int(side), self.browser.execute_script("return arguments[0].naturalWidth", picture))
 
+    def wheel(self, delta):
+        ActionChains(self.browser).scroll_from_origin(ScrollOrigin.from_element(self.element("picture")), 0, delta) \
+            .perform()
+
+
+class Page(PageSteps):
+    @classmethod
+    def setUpClass(cls):
+        # Limits that let the hostile text be stopped in a few seconds.
+        cls.open_page(START_TEXT, "--time-limit", "3", "--memory-limit", "256")
+        cls.wait.until(lambda browser: cls.picture_count() >= 1)
+
     def test_1_file_text_at_start(self):
         self.assertEqual(START_TEXT, self.element("text").get_attribute("value"))
         self.assertEqual(self.file, self.element("file-name").text)
         self.wait_for_primitive(polyprim(START_TEXT))
+        # The first picture's ball holds the unit sphere: 5% beyond it.
+        self.assertEqual("1.05", self.element("radius").text)
 
     def test_2_torus_typed(self):
         count = self.picture_count()
@@ -172,10 +190,10 @@ class Page(unittest.TestCase):
         self.wait_for_new_picture(count)
         self.assertEqual("-90°, 90°", self.element("angles").text)
         count = self.picture_count()
-        ActionChains(self.browser).scroll_from_origin(ScrollOrigin.from_element(self.element("picture")), 0, 300) \
-            .perform()
+        radius = float(self.element("radius").text)
+        self.wheel(300)
         self.wait_for_new_picture(count)
-        self.assertGreater(float(self.element("radius").text), 3)
+        self.assertGreater(float(self.element("radius").text), radius)
         self.shoot("top")
 
     def test_6_digits(self):
@@ -200,8 +218,11 @@ class Page(unittest.TestCase):
         self.shoot("stopped")
 
     def test_8_example_then_save(self):
+        self.assertNotEqual("1.05", self.element("radius").text, "the wheel of step 5 changed it")
         Select(self.element("examples")).select_by_visible_text("sphere")
         self.wait.until(lambda browser: self.element("text").get_attribute("value") == START_TEXT)
+        # An example's first picture finds its ball anew.
+        self.wait.until(lambda browser: self.element("radius").text == "1.05")
         self.type_text("x^4 + y^4 + z^4 - 1.")
         self.element("save").click()
         self.wait.until(lambda browser: self.element("save-state").text == "saved")
@@ -222,6 +243,40 @@ class Page(unittest.TestCase):
         self.wait.until(lambda browser: os.path.exists(path) and os.path.getsize(path) == len(expected))
         with open(path) as file:
             self.assertEqual(expected, file.read())
+
+
+class FirstPicture(PageSteps):
+    """A page that starts with no surface (its file does not exist yet): the
+    first picture, of the text typed, finds its ball; a smaller one warns."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.open_page(None)
+        cls.wait.until(lambda browser: browser.find_element(By.TAG_NAME, "body").get_attribute("data-reading")
+                       == "done")
+
+    def test_ball_found_then_shrunk_until_the_warning(self):
+        self.assertEqual("auto", self.element("radius").text)
+        self.type_text(SPHERE_5)
+        self.wait_for_primitive(polyprim(SPHERE_5))
+        self.wait_for_new_picture(0)
+        self.assertAlmostEqual(5.25, float(self.element("radius").text), delta=0.01)
+        self.assertEqual("", self.element("picture-note").text)
+        self.shoot("sphere_5_auto")
+        count = self.picture_count()
+        self.wheel(-100)
+        self.wait_for_new_picture(count)
+        radius = self.element("radius").text
+        self.assertLess(float(radius), 5)
+        note = self.element("picture-note")
+        self.assertEqual("warning: nothing of the surface within radius " + radius, note.text)
+        self.assertEqual("warning", note.get_attribute("class"))
+        self.shoot("sphere_5_warning")
+        count = self.picture_count()
+        self.wheel(200)
+        self.wait_for_new_picture(count)
+        self.assertGreater(float(self.element("radius").text), 5)
+        self.assertEqual(("", ""), (note.text, note.get_attribute("class")))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 # polyprim-check --png.
 #   server_test.py POLYPRIM_STUDIO POLYPRIM_CHECK GOLDEN_DIRECTORY
 import glob
+import json
 import os
 import subprocess
 import sys
@@ -19,6 +20,7 @@ from studio_client import Studio, run_checker
 STUDIO = CHECK = GOLDEN = None
 TORUS = "(x^2 + y^2 + z^2 + 3)^2 - 16*(x^2 + y^2).\n"
 HOSTILE = "(x+y+z+1)^2000 - (x+y+z+1)^2000.\n"
+SPHERE_5 = "x^2 + y^2 + z^2 - 25.\n"
 
 
 class Readings(unittest.TestCase):
@@ -86,6 +88,40 @@ class Readings(unittest.TestCase):
                 self.assertEqual(200, status)
                 self.assertEqual(expected, picture)
 
+    def test_picture_radius_and_warning_as_polyprim_check_tells_them(self):
+        # (text, radius as sent, axes, radius drawn, warning or None); each
+        # picture, its radius and its warning are also polyprim-check's.
+        rows = [
+            (SPHERE_5, "3", False, 3, "nothing of the surface within radius 3"),
+            (SPHERE_5, "4.99", True, 4.99, "nothing of the surface within radius 4.99"),
+            (SPHERE_5, "auto", True, 5.25, None),          # 5% beyond the sphere
+            (TORUS, "auto", True, 3.15, None),
+            ("x - 10.\n", "auto", True, 3, "nothing of the surface within radius 3"),  # unbounded: the default
+            ("x - x.\n", "2.5", True, 2.5, "the polynomial is zero: every point is on its surface"),
+            ("x - x + 1.\n", "auto", False, 3, "the polynomial is constant: it has no surface"),
+        ]
+        for text, radius, axes, drawn, warning in rows:
+            with self.subTest(text=text, radius=radius), tempfile.TemporaryDirectory() as directory:
+                png = os.path.join(directory, "expected.png")
+                arguments = [CHECK, "--png", png, "--size", "96x80", "--radius", radius, "--view", "30,25"]
+                done = subprocess.run(arguments + (["--axes"] if axes else []) + ["-"], input=text.encode(),
+                                      capture_output=True, check=True, timeout=60)
+                with open(png, "rb") as file:
+                    expected = file.read()
+                self.assertEqual("" if warning is None else "<stdin>: warning: %s\n" % warning, done.stderr.decode())
+                reply = self.client.check(self.page, text)
+                sent = json.dumps({"page": self.page, "primitive": reply["primitive"], "width": 96, "height": 80,
+                                   "radius": radius if radius == "auto" else json.loads(radius),
+                                   "azimuth": 30, "elevation": 25, "axes": axes})
+                status, headers, picture = self.client.request("POST", "/api/picture", sent)
+                self.assertEqual((200, "image/png"), (status, headers.get("Content-Type")))
+                self.assertEqual(expected, picture)
+                self.assertEqual(warning, headers.get("X-Picture-Warning"))
+                if radius == "auto":
+                    self.assertAlmostEqual(drawn, float(headers["X-Picture-Radius"]), delta=0.01)
+                else:
+                    self.assertEqual(radius, headers["X-Picture-Radius"])
+
 
 class Refusals(unittest.TestCase):
     """Each refused request gets a 4xx and leaves the studio serving."""
@@ -137,6 +173,12 @@ class Refusals(unittest.TestCase):
             ("picture too large", "POST", "/api/picture",
              '{"page": "%s", "primitive": "PLANE <1 0 0> 0 END_PLANE\\n", "width": 4096, "height": 64,'
              ' "radius": 3, "azimuth": 0, "elevation": 0}' % self.page, {}, 400),
+            ("radius neither a number nor auto", "POST", "/api/picture",
+             '{"page": "%s", "primitive": "PLANE <1 0 0> 0 END_PLANE\\n", "width": 64, "height": 64,'
+             ' "radius": "large", "azimuth": 0, "elevation": 0}' % self.page, {}, 400),
+            ("axes not a boolean", "POST", "/api/picture",
+             '{"page": "%s", "primitive": "PLANE <1 0 0> 0 END_PLANE\\n", "width": 64, "height": 64,'
+             ' "radius": 3, "azimuth": 0, "elevation": 0, "axes": "yes"}' % self.page, {}, 400),
             ("picture of no primitive", "POST", "/api/picture",
              '{"page": "%s", "primitive": "{ Failed }", "width": 64, "height": 64,'
              ' "radius": 3, "azimuth": 0, "elevation": 0}' % self.page, {}, 400),

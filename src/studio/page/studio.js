@@ -18,8 +18,14 @@ const studio = {
   checked: null,          // { text, reply } of the newest reading answered
   primitive: "",          // the newest primitive written
   view: { azimuth: defaultView.azimuth, elevation: defaultView.elevation, radius: 3 },
+  // While not 0, pictures ask for the ball that holds the surface, and the
+  // first drawn sets view.radius: so the first of a session, and of each
+  // example. Numbered, so that a picture asked for before an example was
+  // picked cannot set the example's ball.
+  ballSearch: 1,
+  ballSearches: 1,
   pictureBusy: false,
-  pictureWanted: null,    // the next picture to ask for, the newest only
+  pictureWanted: null,    // the next picture to ask for, the newest only: { ballSearch, body }
   pictureCount: 0,
   limits: { seconds: 10, megabytes: 1024 },  // the server's, from /api/start
   pictureUrl: null,
@@ -100,7 +106,7 @@ function showReading(text, reply) {
     wantPicture(fullSide);
   } else {
     $("primitive").textContent = "";
-    $("picture-note").textContent = "no primitive: " + (reply.state === "stopped" ? "the reading was stopped" : "see the errors");
+    showNote("no primitive: " + (reply.state === "stopped" ? "the reading was stopped" : "see the errors"));
   }
 }
 
@@ -208,16 +214,43 @@ function textChanged() {
 
 // ---- the picture
 
+// The radius asked for is the one shown, to three digits, so that a
+// warning naming it names what the page shows.
+function shownRadius(radius) {
+  return Number(radius.toPrecision(3));
+}
+
 function wantPicture(side) {
+  const radius = studio.ballSearch !== 0 ? "auto" : shownRadius(studio.view.radius);
   studio.pictureWanted = {
-    primitive: studio.primitive,
-    width: side, height: side,
-    radius: studio.view.radius, azimuth: studio.view.azimuth, elevation: studio.view.elevation,
-    supersample: side === fullSide,
+    ballSearch: studio.ballSearch,
+    body: {
+      primitive: studio.primitive,
+      width: side, height: side,
+      radius, azimuth: studio.view.azimuth, elevation: studio.view.elevation,
+      supersample: side === fullSide, axes: true,
+    },
   };
-  $("radius").textContent = String(Number(studio.view.radius.toPrecision(3)));
+  $("radius").textContent = String(radius);
   $("angles").textContent = Math.round(studio.view.azimuth) + "°, " + Math.round(studio.view.elevation) + "°";
   askForPicture();
+}
+
+// A wish made while the ball was still to be found takes the one found.
+function adoptRadius(radius) {
+  studio.ballSearch = 0;
+  studio.view.radius = radius;
+  const next = studio.pictureWanted;
+  if (next !== null && next.ballSearch !== 0) {
+    next.ballSearch = 0;
+    next.body.radius = shownRadius(radius);
+  }
+  $("radius").textContent = String(shownRadius(radius));
+}
+
+function showNote(text, kind) {
+  $("picture-note").textContent = text;
+  $("picture-note").className = kind || "";
 }
 
 async function askForPicture() {
@@ -226,21 +259,25 @@ async function askForPicture() {
   studio.pictureWanted = null;
   studio.pictureBusy = true;
   try {
-    const response = await post("/api/picture", wanted);
+    const response = await post("/api/picture", wanted.body);
     if (response.ok) {
       const url = URL.createObjectURL(await response.blob());
       const picture = $("picture");
       await new Promise((done) => { picture.onload = done; picture.onerror = done; picture.src = url; });
       if (studio.pictureUrl) URL.revokeObjectURL(studio.pictureUrl);
       studio.pictureUrl = url;
+      const radius = Number(response.headers.get("X-Picture-Radius"));
+      if (wanted.ballSearch !== 0 && wanted.ballSearch === studio.ballSearch && radius > 0) adoptRadius(radius);
+      const warning = response.headers.get("X-Picture-Warning");
+      showNote(warning ? "warning: " + warning : "", warning ? "warning" : "");
+      // Counted last: a picture counted has its radius and note shown.
       picture.dataset.count = String(++studio.pictureCount);
-      picture.dataset.side = String(wanted.width);
-      $("picture-note").textContent = "";
+      picture.dataset.side = String(wanted.body.width);
     } else {
-      $("picture-note").textContent = "no picture: " + ((await response.json()).error || response.status);
+      showNote("no picture: " + ((await response.json()).error || response.status));
     }
   } catch (error) {
-    $("picture-note").textContent = "no picture: " + error.message;
+    showNote("no picture: " + error.message);
   }
   studio.pictureBusy = false;
   askForPicture();
@@ -276,6 +313,7 @@ function endDrag() {
 
 function turnWheel(event) {
   event.preventDefault();
+  studio.ballSearch = 0;
   studio.view.radius = Math.max(1e-3, Math.min(1e5, studio.view.radius * Math.exp(event.deltaY * 0.0015)));
   wantPicture(turningSide);
   clearTimeout(studio.fullSizeTimer);
@@ -335,7 +373,11 @@ async function start() {
     if (select.value === "") return;
     $("text").value = expressionOf(select.value);
     select.value = "";
-    textChanged();
+    studio.ballSearch = ++studio.ballSearches;
+    // Read at once: a reply to the text before it must not take its ball.
+    $("save-state").textContent = "";
+    clearTimeout(studio.readTimer);
+    readText();
   });
   if (begin.file !== null) {
     $("file-bar").hidden = false;
