@@ -177,7 +177,7 @@ inline int next_char() {
   return read_input_byte();
 }
 
-void push_back(int c) {
+void unread_char(int c) {
   assert(pushed_count < kPushBackCapacity);
   pushed_back[pushed_count++] = c;
 }
@@ -340,7 +340,7 @@ bool next_byte_in_block() { return pushed_count == 0 && block_next != block_end;
 // rules 1, 2: [A-Z][A-Za-z0-9_]* and [a-z][A-Za-z0-9_]*
 std::int16_t scan_identifier(int first) {
   start_token(first);
-  if (!next_byte_in_block() || is_identifier_char(*block_next)) push_back(append_while<is_identifier_char>());
+  if (!next_byte_in_block() || is_identifier_char(*block_next)) unread_char(append_while<is_identifier_char>());
   end_token();
   yylval.text = yytext;
   return lookup_identifier();
@@ -387,10 +387,10 @@ std::int16_t scan_number(int first) {
       append_token_char(after);
       c = append_while<is_number_char>();
     } else {
-      push_back(after);
+      unread_char(after);
     }
   }
-  push_back(c);
+  unread_char(c);
   return number_token();
 }
 
@@ -398,13 +398,13 @@ std::int16_t scan_number(int first) {
 std::int16_t scan_full_stop() {
   int after = next_char();
   if (!is_number_char(after)) {
-    push_back(after);
+    unread_char(after);
     start_token('.');
     return '.';
   }
   start_token('.');
   append_token_char(after);
-  push_back(append_while<is_number_char>());
+  unread_char(append_while<is_number_char>());
   return number_token();
 }
 
