@@ -196,11 +196,13 @@ double ray_value(const RayPolynomial& ray, double s) {
 double ray_noise(const RayPolynomial& ray, double magnitude) {
   double total = 0;
   for (int k = ray.order; k >= 0; --k) total = total * magnitude + ray.bound[k];
-  // Every stage from the model coefficients to a Bernstein coefficient is a
-  // chain of at most a few times (order + 2) roundings, each relative to the
-  // absolute-value polynomial; 16 covers them with room to spare.
-  return 16.0 * (ray.order + 2) * DBL_EPSILON * total;
+  return rounding_noise_factor(ray.order) * total;
 }
+
+// Every stage from the model coefficients to a Bernstein coefficient is a
+// chain of at most a few times (order + 2) roundings, each relative to the
+// absolute-value polynomial; 16 covers them with room to spare.
+double rounding_noise_factor(int order) { return 16.0 * (order + 2) * DBL_EPSILON; }
 
 void view_gradient(const RowPolynomial& row, const RayPolynomial& ray, double u, double s,
                    double gradient[3]) {
