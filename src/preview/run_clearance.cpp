@@ -47,9 +47,9 @@ double bound_at(const RowPolynomial& row, double u_reach, double s_reach) {
 }
 
 // b[i][k]: the coefficient of B_i(t) s^k for u = u0 + (u1 - u0) t, t in
-// [0, 1], of degree n in t; shared by both sides of s = 0. The loops run
-// over all k innermost, so they need no bounds of their own: the entries
-// above the total degree stay 0.
+// [0, 1], of degree n in t; shared by both sides of s = 0. Before the sums
+// that raise every column to degree n in t, the entries above the total
+// degree are 0 and stay so: the loops pass over them.
 void bernstein_in_u(const RowPolynomial& row, double u0, double u1, double b[side][side]) {
   int n = row.order;
   for (int i = 0; i <= n; ++i)
@@ -59,11 +59,11 @@ void bernstein_in_u(const RowPolynomial& row, double u0, double u1, double b[sid
   if (u0 != 0)
     for (int j = 0; j < n; ++j)
       for (int i = n - 1; i >= j; --i)
-        for (int k = 0; k <= n; ++k) b[i][k] += u0 * b[i + 1][k];
+        for (int k = 0; k < n - i; ++k) b[i][k] += u0 * b[i + 1][k];
   double power = 1;
   for (int i = 0; i <= n; ++i) {
     double scale = power / binomial(n, i);
-    for (int k = 0; k <= n; ++k) b[i][k] *= scale;
+    for (int k = 0; k <= n - i; ++k) b[i][k] *= scale;
     power *= u1 - u0;
   }
   // b_i = sum over j <= i of C(i, j) g_j, as n rounds of partial sums.
