@@ -92,8 +92,10 @@ Cube substitute(const std::vector<double>& coefficients, int order, int n, const
       inner.degree = -1;
       for (int k = n - i - j; k >= 0; --k) {
         if (inner.degree >= 0) multiply_by_linear(inner, scratch, forms[2]);
+        // A zero term leaves a zero sum without degree, which spares the
+        // products of a sparse polynomial's zeros.
         double a = coefficients[coefficient_index(order, i, j, k)];
-        add_constant(inner, absolute ? std::fabs(a) : a);
+        if (a != 0) add_constant(inner, absolute ? std::fabs(a) : a);
       }
       add_cube(middle, inner);
     }
