@@ -215,11 +215,11 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
   // An interval that holds 0 is split there first: every part then grows
   // away from 0, where the expansion is most accurate, and needs no shift;
   // a part where q plainly keeps its sign needs no expansion.
-  if (low < 0 && high > 0) {
+  if (low <= 0 && high >= 0 && low < high) {
     double high_noise = ray_noise(ray, high);
     double low_noise = -low == high ? high_noise : ray_noise(ray, -low);
-    if (!keeps_sign_to(ray, high, high_noise)) expand_fresh(ray, {0, high}, high_noise, stack[top++]);
-    if (!keeps_sign_to(ray, low, low_noise)) expand_fresh(ray, {low, 0}, low_noise, stack[top++]);
+    if (high > 0 && !keeps_sign_to(ray, high, high_noise)) expand_fresh(ray, {0, high}, high_noise, stack[top++]);
+    if (low < 0 && !keeps_sign_to(ray, low, low_noise)) expand_fresh(ray, {low, 0}, low_noise, stack[top++]);
   } else {
     expand_fresh(ray, {low, high}, fresh_noise(ray, {low, high}), stack[top++]);
   }

@@ -84,9 +84,11 @@ bool encode_rows(const Image& image, WriteState& state, std::vector<png_bytep>& 
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
                8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  // zlib's default level: level 9 took a quarter of a small picture's time
-  // for files 3% smaller.
-  png_set_compression_level(png, 6);
+  // Each row taken as the difference from the row above, at zlib's level 3:
+  // trying every filter on every row at level 6 took a tenth of a 512x512
+  // picture's instructions, for files 9% smaller.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, 3);
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);

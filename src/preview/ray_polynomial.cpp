@@ -92,8 +92,10 @@ Cube substitute(const std::vector<double>& coefficients, int order, int n, const
       inner.degree = -1;
       for (int k = n - i - j; k >= 0; --k) {
         if (inner.degree >= 0) multiply_by_linear(inner, scratch, forms[2]);
+        // A zero term leaves a zero sum without degree, which spares the
+        // products of a sparse polynomial's zeros.
         double a = coefficients[coefficient_index(order, i, j, k)];
-        add_constant(inner, absolute ? std::fabs(a) : a);
+        if (a != 0) add_constant(inner, absolute ? std::fabs(a) : a);
       }
       add_cube(middle, inner);
     }
@@ -196,11 +198,13 @@ double ray_value(const RayPolynomial& ray, double s) {
 double ray_noise(const RayPolynomial& ray, double magnitude) {
   double total = 0;
   for (int k = ray.order; k >= 0; --k) total = total * magnitude + ray.bound[k];
-  // Every stage from the model coefficients to a Bernstein coefficient is a
-  // chain of at most a few times (order + 2) roundings, each relative to the
-  // absolute-value polynomial; 16 covers them with room to spare.
-  return 16.0 * (ray.order + 2) * DBL_EPSILON * total;
+  return rounding_noise_factor(ray.order) * total;
 }
+
+// Every stage from the model coefficients to a Bernstein coefficient is a
+// chain of at most a few times (order + 2) roundings, each relative to the
+// absolute-value polynomial; 16 covers them with room to spare.
+double rounding_noise_factor(int order) { return 16.0 * (order + 2) * DBL_EPSILON; }
 
 void view_gradient(const RowPolynomial& row, const RayPolynomial& ray, double u, double s,
                    double gradient[3]) {

@@ -57,8 +57,10 @@ void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray);
 
 double ray_value(const RayPolynomial& ray, double s);
 
-// The largest rounding error a value derived from q at |s| <= magnitude can carry.
+// The largest rounding error a value derived from q at |s| <= magnitude can carry:
+// rounding_noise_factor(order) times the terms of bound at magnitude.
 double ray_noise(const RayPolynomial& ray, double magnitude);
+double rounding_noise_factor(int order);
 
 // The gradient of P at (u, v, s) in view coordinates (right, up, depth).
 void view_gradient(const RowPolynomial& row, const RayPolynomial& ray, double u, double s,

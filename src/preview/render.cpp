@@ -27,6 +27,8 @@ struct Workspace {
   RowPolynomial rows[2];
   TraceScratch scratch;
   std::vector<Colour> sums;
+  std::vector<double> u;
+  std::vector<ClearHalves> clear;
 };
 
 void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
@@ -40,11 +42,16 @@ void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
   for (int sub_row = 0; sub_row < samples; ++sub_row) {
     double v = scene.grid.top - (row + offset + sub_row * spacing) * scene.grid.step;
     restrict_to_row(scene.polynomial, v, work.rows[sub_row]);
+    work.u.clear();
     for (std::size_t column = 0; column < width; ++column)
-      for (int sub_column = 0; sub_column < samples; ++sub_column) {
-        double u = scene.grid.left +
-                   (static_cast<double>(column) + offset + sub_column * spacing) * scene.grid.step;
-        Colour colour = trace_ray(trace, work.rows[sub_row], u, v, work.scratch);
+      for (int sub_column = 0; sub_column < samples; ++sub_column)
+        work.u.push_back(scene.grid.left +
+                         (static_cast<double>(column) + offset + sub_column * spacing) * scene.grid.step);
+    clear_halves_of_row(work.rows[sub_row], v, options.radius, work.u, work.clear);
+    for (std::size_t column = 0; column < width; ++column)
+      for (std::size_t sub_column = 0; sub_column < static_cast<std::size_t>(samples); ++sub_column) {
+        std::size_t sample = column * static_cast<std::size_t>(samples) + sub_column;
+        Colour colour = trace_ray(trace, work.rows[sub_row], work.u[sample], v, work.clear[sample], work.scratch);
         Colour& sum = work.sums[column];
         sum.red += colour.red;
         sum.green += colour.green;

@@ -15,14 +15,16 @@ namespace {
 // within the 2^40 ratio that first_root accepts.
 double min_width_for(double radius) { return std::ldexp(2 * radius, -24); }
 
-// The first root along the ray through (u, v), or false.
-bool first_hit(const RowPolynomial& row, double u, double v, double radius, RayPolynomial& ray, double& s,
-               bool& crosses) {
+// The first root along the ray through (u, v), or false; a half that clear
+// rules out is not searched.
+bool first_hit(const RowPolynomial& row, double u, double v, double radius, ClearHalves clear,
+               RayPolynomial& ray, double& s, bool& crosses) {
   double off_axis = u * u + v * v;
-  if (off_axis >= radius * radius) return false;
+  if (off_axis >= radius * radius || (clear.before && clear.after)) return false;
   double half_chord = std::sqrt(radius * radius - off_axis);
   restrict_to_ray(row, u, ray);
-  return first_root(ray, -half_chord, half_chord, min_width_for(radius), s, crosses);
+  return first_root(ray, clear.before ? 0 : -half_chord, clear.after ? 0 : half_chord, min_width_for(radius), s,
+                    crosses);
 }
 
 // The sign of q a little in front of the root, where it is clear of noise,
@@ -94,11 +96,12 @@ bool normal_from_depths(const TraceScene& scene, const RowPolynomial& row, doubl
 
 }  // namespace
 
-Colour trace_ray(const TraceScene& scene, const RowPolynomial& row, double u, double v, TraceScratch& scratch) {
+Colour trace_ray(const TraceScene& scene, const RowPolynomial& row, double u, double v, ClearHalves clear,
+                 TraceScratch& scratch) {
   double s = 0;
   bool crosses = false;
   if (u * u + v * v >= scene.radius * scene.radius) return colour_of(background_rgb);
-  if (!first_hit(row, u, v, scene.radius, scratch.ray, s, crosses)) return colour_of(empty_ball_rgb);
+  if (!first_hit(row, u, v, scene.radius, clear, scratch.ray, s, crosses)) return colour_of(empty_ball_rgb);
   double gradient[3] = {0, 0, 0};
   if (crosses) {
     view_gradient(row, scratch.ray, u, s, gradient);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "preview/ray_polynomial.h"
+#include "preview/run_clearance.h"
 #include "preview/shading.h"
 
 // Scratch space for one thread's rays. The rows a little below and above the
@@ -25,5 +26,6 @@ struct TraceScene {
 // The ray through (u, v) on the screen, where row holds the polynomial at
 // height v. The surface is clipped to the ball and left open where the ball
 // cuts it: through the cut one sees the surface's other side, in the inside
-// colour.
-Colour trace_ray(const TraceScene& scene, const RowPolynomial& row, double u, double v, TraceScratch& scratch);
+// colour. clear: the halves of the chord already known to hold no root.
+Colour trace_ray(const TraceScene& scene, const RowPolynomial& row, double u, double v, ClearHalves clear,
+                 TraceScratch& scratch);
