@@ -24,7 +24,7 @@ struct CharacterHint {
   const char* replacement;
   CharacterRole role;
 };
-const CharacterHint kCharacterHints[] = {
+const CharacterHint character_hints[] = {
     {0x00A0, "NO-BREAK SPACE", " ", BLANK},
     {0x00B2, "SUPERSCRIPT TWO", "2", DIGIT_POWER},
     {0x00B3, "SUPERSCRIPT THREE", "3", DIGIT_POWER},
@@ -54,10 +54,10 @@ const CharacterHint kCharacterHints[] = {
     {0xFEFF, "ZERO WIDTH NO-BREAK SPACE", "", INVISIBLE},
 };
 
-constexpr std::uint32_t kByteOrderMark = 0xFEFF;
+constexpr std::uint32_t byte_order_mark = 0xFEFF;
 
 const CharacterHint* find_hint(std::uint32_t code_point) {
-  for (const CharacterHint& entry : kCharacterHints)
+  for (const CharacterHint& entry : character_hints)
     if (entry.code_point == code_point) return &entry;
   return nullptr;
 }
@@ -79,8 +79,8 @@ DecodedCharacter decode(const std::string& text, std::size_t at, std::size_t end
     if ((c & 0xC0) != 0x80) return DecodedCharacter{0, 0};
     code_point = (code_point << 6) | (c & 0x3Fu);
   }
-  const std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code_point < kSmallest[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point < 0xE000))
+  const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code_point < smallest[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point < 0xE000))
     return DecodedCharacter{0, 0};
   return DecodedCharacter{length, code_point};
 }
@@ -101,7 +101,7 @@ std::string escaped(const std::string& bytes) {
   return shown;
 }
 
-const char kSkipped[] = " is outside the input alphabet and skipped; ";
+const char skipped[] = " is outside the input alphabet and skipped; ";
 
 bool follows_superscript_digit(const std::string& text, std::size_t at) {
   // The longest superscript digit takes three bytes, the shortest two.
@@ -163,7 +163,7 @@ Diagnostic named_character(const ReaderNotes& notes, std::size_t at, DecodedChar
   std::string shown = "'" + notes.input.substr(at, character.length) + "' (" + code_point_name(character.code_point);
   const CharacterHint* hint = find_hint(character.code_point);
   if (hint == nullptr)
-    return make_diagnostic(WARNING, at, shown + ")" + kSkipped + "only ASCII characters are read", character.length);
+    return make_diagnostic(WARNING, at, shown + ")" + skipped + "only ASCII characters are read", character.length);
   std::string name = code_point_name(character.code_point) + " " + hint->name;
   std::string replacement = hint->replacement;
   std::string advice;
@@ -190,13 +190,13 @@ Diagnostic named_character(const ReaderNotes& notes, std::size_t at, DecodedChar
   std::string subject = hint->role == BLANK || hint->role == INVISIBLE
                             ? name
                             : "'" + notes.input.substr(at, character.length) + "' (" + name + ")";
-  Diagnostic diagnostic = make_diagnostic(WARNING, at, subject + kSkipped + advice, character.length);
+  Diagnostic diagnostic = make_diagnostic(WARNING, at, subject + skipped + advice, character.length);
   diagnostic.fixits.push_back(FixIt{at, character.length, replacement});
   return diagnostic;
 }
 
 Diagnostic undecodable_bytes(const ReaderNotes& notes, std::size_t at, std::size_t length) {
-  return make_diagnostic(WARNING, at, escaped(notes.input.substr(at, length)) + kSkipped + "only ASCII characters are read",
+  return make_diagnostic(WARNING, at, escaped(notes.input.substr(at, length)) + skipped + "only ASCII characters are read",
                     length);
 }
 
@@ -212,7 +212,7 @@ void add_run(const ReaderNotes& notes, std::size_t begin, std::size_t end, std::
       continue;
     }
     if (undecodable < at) out.push_back(undecodable_bytes(notes, undecodable, at - undecodable));
-    if (!(at == 0 && character.code_point == kByteOrderMark)) out.push_back(named_character(notes, at, character));
+    if (!(at == 0 && character.code_point == byte_order_mark)) out.push_back(named_character(notes, at, character));
     at += character.length;
     undecodable = at;
   }

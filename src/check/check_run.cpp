@@ -221,7 +221,7 @@ struct FixedInput {
 
 // Fixes can uncover a slip (a skipped minus before x^2 becomes -x^2), so the
 // fixed text is read again and fixed again, a few rounds at most.
-constexpr int kFixRounds = 4;
+constexpr int fix_rounds = 4;
 
 // --fix: the text with every fix-it applied goes to standard output once it
 // reads without an error and with nothing left to fix; the warnings that no
@@ -233,7 +233,7 @@ int fix_expression(CheckRun& run, Reading reading) {
   SourceText original = source_of(run.notes);
   std::vector<Diagnostic> found = first;
   std::string text = file_text(original);
-  for (int round = 0; round < kFixRounds && has_fixits(found); ++round) {
+  for (int round = 0; round < fix_rounds && has_fixits(found); ++round) {
     text = with_fixits_applied(source_of(run.notes), found);
     FixedInput fixed(text);
     if (fixed.stream == nullptr) return 1;

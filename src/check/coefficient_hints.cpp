@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int kWantedDigits = 3;
+constexpr int wanted_digits = 3;
 // Beyond this many, one summary stands for the rest.
-constexpr std::size_t kNamedCoefficients = 8;
+constexpr std::size_t named_coefficients = 8;
 
 std::string coef_text(double value, int digits) {
   char text[coef_text_room + 1];
@@ -39,7 +39,7 @@ int significant_digits(const std::string& text) {
 
 bool prints_well(double value, int digits) {
   std::string text = coef_text(value, digits);
-  return significant_digits(text) >= kWantedDigits || std::strtod(text.c_str(), nullptr) == value;
+  return significant_digits(text) >= wanted_digits || std::strtod(text.c_str(), nullptr) == value;
 }
 
 constexpr int NO_DIGITS = -1;
@@ -90,7 +90,7 @@ std::vector<Diagnostic> coefficient_diagnostics(const TermCell* list, int digits
     const Node* term = cell->term;
     if (!is_term(term) || prints_well(term->coef, digits)) continue;
     int needed = digits_that_show(term->coef);
-    if (out.size() < kNamedCoefficients) {
+    if (out.size() < named_coefficients) {
       out.push_back(named_warning(term, digits, needed));
     } else {
       ++unnamed;

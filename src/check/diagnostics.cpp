@@ -34,9 +34,9 @@ std::string caret_indent(const std::string& text, std::size_t start, std::size_t
 }
 
 // SGR sequences: bold; bold red, magenta, cyan; bold green; reset.
-const char kBold[] = "\033[1m";
-const char kReset[] = "\033[m";
-const char kCaretColour[] = "\033[1;32m";
+const char bold[] = "\033[1m";
+const char reset[] = "\033[m";
+const char caret_colour[] = "\033[1;32m";
 
 const char* severity_colour(Severity severity) {
   switch (severity) {
@@ -48,20 +48,20 @@ const char* severity_colour(Severity severity) {
 }
 
 std::string painted(const std::string& text, const char* colour_code, Colour colour) {
-  return colour == IN_COLOUR ? colour_code + text + kReset : text;
+  return colour == IN_COLOUR ? colour_code + text + reset : text;
 }
 
 std::string one_message(const std::string& file_name, const SourceText& source, Severity severity,
                         const std::string& message, std::size_t offset, Colour colour) {
   std::string kind = painted(std::string(severity_name(severity)) + ":", severity_colour(severity), colour) + " " +
                      message + "\n";
-  if (offset == no_position) return painted(file_name + ":", kBold, colour) + " " + kind;
+  if (offset == no_position) return painted(file_name + ":", bold, colour) + " " + kind;
   offset = std::min(offset, source.text.size());
   SourcePosition position = position_of(source, offset);
   std::size_t start = source.line_starts[position.line - 1];
   std::string place = file_name + ":" + std::to_string(position.line) + ":" + std::to_string(position.column) + ":";
-  return painted(place, kBold, colour) + " " + kind + shown_line(source.text, start) + "\n" +
-         caret_indent(source.text, start, offset) + painted("^", kCaretColour, colour) + "\n";
+  return painted(place, bold, colour) + " " + kind + shown_line(source.text, start) + "\n" +
+         caret_indent(source.text, start, offset) + painted("^", caret_colour, colour) + "\n";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kQuotedLength = 24;
+constexpr std::size_t quoted_length = 24;
 
 // A sign after the power of ten: 1E-3 is 1 - 3.
 
@@ -63,7 +63,7 @@ void add_exponent_signs(const ReaderNotes& notes, std::vector<Diagnostic>& out) 
 std::string one_line(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
   std::replace(text.begin(), text.end(), '\t', ' ');
-  if (text.size() > kQuotedLength) text = text.substr(0, kQuotedLength) + "...";
+  if (text.size() > quoted_length) text = text.substr(0, quoted_length) + "...";
   return text;
 }
 

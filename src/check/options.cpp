@@ -11,7 +11,7 @@
 namespace {
 
 // The usage line names the options that shape a run; --help lists them all.
-const char kUsage[] = "usage: polyprim-check [--digits N] [--strict] [--png OUT.png [PICTURE OPTIONS]] [FILE]\n";
+const char usage[] = "usage: polyprim-check [--digits N] [--strict] [--png OUT.png [PICTURE OPTIONS]] [FILE]\n";
 
 // For an option that takes a value, as "--name VALUE" or "--name=VALUE":
 // whether argv[*index] is that option. On a match *value is set (null when
@@ -86,12 +86,12 @@ void check_picture_file(CheckOptions* options) {
     usage_error(options, "--png needs a file name ending in .png, not '" + options->png + "'");
 }
 
-const std::string kSizeWanted =
+const std::string size_wanted =
     "WIDTHxHEIGHT, each a whole number from 1 to " + std::to_string(max_picture_side);
-const char kViewWanted[] = "AZIMUTH,ELEVATION in degrees, the elevation from -90 to 90";
-const char kRadiusWanted[] = "a number from 0.000001 to 1000000, or auto";
-const char kRaysWanted[] = "1 or 4";
-const char kThreadsWanted[] = "a number from 1 to 1024";
+const char view_wanted[] = "AZIMUTH,ELEVATION in degrees, the elevation from -90 to 90";
+const char radius_wanted[] = "a number from 0.000001 to 1000000, or auto";
+const char rays_wanted[] = "1 or 4";
+const char threads_wanted[] = "a number from 1 to 1024";
 
 }  // namespace
 
@@ -143,23 +143,23 @@ CheckOptions parse_options(int argc, char** argv) {
         options.png = value;
     } else if (option_value("--size", argc, argv, &i, &value)) {
       if (value == nullptr || !parse_size(value, options.picture.width, options.picture.height))
-        bad_value(&options, "--size", kSizeWanted, value);
+        bad_value(&options, "--size", size_wanted, value);
       if (picture_option == nullptr) picture_option = "--size";
     } else if (option_value("--view", argc, argv, &i, &value)) {
       if (value == nullptr || !parse_view(value, options.picture.azimuth, options.picture.elevation))
-        bad_value(&options, "--view", kViewWanted, value);
+        bad_value(&options, "--view", view_wanted, value);
       if (picture_option == nullptr) picture_option = "--view";
     } else if (option_value("--radius", argc, argv, &i, &value)) {
       options.auto_radius = value != nullptr && std::strcmp(value, "auto") == 0;
       if (!options.auto_radius && (value == nullptr || !parse_radius(value, options.picture.radius)))
-        bad_value(&options, "--radius", kRadiusWanted, value);
+        bad_value(&options, "--radius", radius_wanted, value);
       else if (!options.auto_radius)
         options.radius_text = value;
       if (picture_option == nullptr) picture_option = "--radius";
     } else if (option_value("--rays", argc, argv, &i, &value)) {
       bool one = value != nullptr && std::strcmp(value, "1") == 0;
       if (!one && (value == nullptr || std::strcmp(value, "4") != 0))
-        bad_value(&options, "--rays", kRaysWanted, value);
+        bad_value(&options, "--rays", rays_wanted, value);
       options.picture.supersample = !one;
       if (picture_option == nullptr) picture_option = "--rays";
     } else if (std::strcmp(argument, "--axes") == 0) {
@@ -167,7 +167,7 @@ CheckOptions parse_options(int argc, char** argv) {
       if (picture_option == nullptr) picture_option = "--axes";
     } else if (option_value("--threads", argc, argv, &i, &value)) {
       if (value == nullptr || !parse_threads(value, options.picture.threads))
-        bad_value(&options, "--threads", kThreadsWanted, value);
+        bad_value(&options, "--threads", threads_wanted, value);
       if (picture_option == nullptr) picture_option = "--threads";
     } else {
       usage_error(&options, std::string("unknown option '") + argument + "'");
@@ -182,11 +182,11 @@ CheckOptions parse_options(int argc, char** argv) {
 }
 
 void write_usage_error(std::FILE* stream, const CheckOptions& options) {
-  std::fprintf(stream, "polyprim-check: %s\n%s", options.error.c_str(), kUsage);
+  std::fprintf(stream, "polyprim-check: %s\n%s", options.error.c_str(), usage);
 }
 
 void write_help(std::FILE* stream) {
-  std::fputs(kUsage, stream);
+  std::fputs(usage, stream);
   std::fputs("\n"
              "Reads one expression in x, y and z, ended by a full stop, from FILE (or\n"
              "standard input when FILE is absent or -), and writes the primitive that\n"

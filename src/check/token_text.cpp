@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::size_t kQuotedLength = 24;
+constexpr std::size_t quoted_length = 24;
 
 }  // namespace
 
@@ -17,8 +17,8 @@ std::string token_text(const ReaderNotes& notes, std::size_t index) {
 std::size_t token_end(const TokenNote& token) { return token.offset + token.length; }
 
 std::string quoted(const std::string& text) {
-  if (text.size() <= kQuotedLength) return "'" + text + "'";
-  return "'" + text.substr(0, kQuotedLength) + "...'";
+  if (text.size() <= quoted_length) return "'" + text + "'";
+  return "'" + text.substr(0, quoted_length) + "...'";
 }
 
 bool adjacent(const TokenNote& left, const TokenNote& right) { return token_end(left) == right.offset; }

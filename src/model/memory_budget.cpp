@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr std::size_t kLookStep = std::size_t{8} << 20;
-constexpr std::uint64_t kMarginFloor = std::uint64_t{16} << 20;
+constexpr std::size_t look_step = std::size_t{8} << 20;
+constexpr std::uint64_t margin_floor = std::uint64_t{16} << 20;
 
 // Per thread, so that counting takes no lock: each thread looks once per step
 // of its own asking (the preview's threads allocate too).
@@ -28,7 +28,7 @@ thread_local std::size_t asked_since_look = 0;
 // of 1.5 GB, 0.75 GB of 23 GB.
 std::uint64_t budget_within(std::uint64_t limit) {
   if (limit == no_memory_limit) return no_memory_limit;
-  std::uint64_t margin = limit / 32 + kMarginFloor;
+  std::uint64_t margin = limit / 32 + margin_floor;
   return limit > margin ? limit - margin : 0;
 }
 
@@ -67,7 +67,7 @@ bool fits_in_budget(std::size_t bytes) {
 }  // namespace
 
 bool memory_budget_allows(std::size_t bytes) {
-  if (bytes < kLookStep - asked_since_look) {
+  if (bytes < look_step - asked_since_look) {
     asked_since_look += bytes;
     return true;
   }

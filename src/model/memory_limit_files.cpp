@@ -16,17 +16,17 @@
 
 namespace {
 
-constexpr std::size_t kPathBytes = 4096;
+constexpr std::size_t path_bytes = 4096;
 // Enough for every line of /proc/self/cgroup; MemTotal is meminfo's first line.
-constexpr std::size_t kTextBytes = 8192;
+constexpr std::size_t text_bytes = 8192;
 
 // Joins the parts into path; false when they do not fit, since a cut path
 // would name another file.
-bool join_path(char (&path)[kPathBytes], std::initializer_list<const char*> parts) {
+bool join_path(char (&path)[path_bytes], std::initializer_list<const char*> parts) {
   std::size_t length = 0;
   for (const char* part : parts) {
     std::size_t part_length = std::strlen(part);
-    if (length + part_length >= kPathBytes) return false;
+    if (length + part_length >= path_bytes) return false;
     std::memcpy(path + length, part, part_length);
     length += part_length;
   }
@@ -63,13 +63,13 @@ std::uint64_t byte_count(const char* text) {
 // its descendants, and within a container the path may name a group above
 // the mounted one, whose own files are then at the mount.
 std::uint64_t group_limit(const char* mount, const char* group_path, const char* name) {
-  char group[kPathBytes];
+  char group[path_bytes];
   std::uint64_t smallest = no_memory_limit;
   if (!join_path(group, {group_path})) return smallest;
   for (;;) {
     std::size_t length = std::strlen(group);
     while (length > 0 && group[length - 1] == '/') group[--length] = '\0';
-    char path[kPathBytes];
+    char path[path_bytes];
     char text[64];
     if (join_path(path, {mount, group, "/", name}) && read_text(path, text, sizeof text))
       smallest = std::min(smallest, byte_count(text));
@@ -94,12 +94,12 @@ bool lists_memory(const char* begin, const char* end) {
 // the v1 line whose controllers include memory ("ID:...,memory,...:PATH").
 // An empty path: no such line.
 struct GroupPaths {
-  char v2[kPathBytes];
-  char v1_memory[kPathBytes];
+  char v2[path_bytes];
+  char v1_memory[path_bytes];
 };
 
 void copy_path(char* to, const char* begin, const char* end) {
-  std::size_t length = std::min(static_cast<std::size_t>(end - begin), kPathBytes - 1);
+  std::size_t length = std::min(static_cast<std::size_t>(end - begin), path_bytes - 1);
   std::memcpy(to, begin, length);
   to[length] = '\0';
 }
@@ -123,8 +123,8 @@ void find_group_paths(const char* text, GroupPaths& paths) {
 }
 
 std::uint64_t control_group_limit(const char* root) {
-  char path[kPathBytes];
-  char text[kTextBytes];
+  char path[path_bytes];
+  char text[text_bytes];
   if (!join_path(path, {root, "/proc/self/cgroup"}) || !read_text(path, text, sizeof text)) return no_memory_limit;
   GroupPaths paths;
   find_group_paths(text, paths);
@@ -142,8 +142,8 @@ std::uint64_t control_group_limit(const char* root) {
 }
 
 std::uint64_t physical_memory(const char* root) {
-  char path[kPathBytes];
-  char text[kTextBytes];
+  char path[path_bytes];
+  char text[text_bytes];
   if (!join_path(path, {root, "/proc/meminfo"}) || !read_text(path, text, sizeof text)) return no_memory_limit;
   const char* total = std::strstr(text, "MemTotal:");
   if (total == nullptr) return no_memory_limit;

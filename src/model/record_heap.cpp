@@ -29,9 +29,9 @@ namespace {
 // faults per slab rather than hundreds (those faults were a fifth of the
 // time of a sum of 200,000 monomials); the first does not, since clearing a
 // whole huge page would double the time of a small input.
-constexpr std::size_t kGrain = 8;
-constexpr std::size_t kLargestClass = 8;
-constexpr std::size_t kSlabBytes = std::size_t{1} << 21;
+constexpr std::size_t grain = 8;
+constexpr std::size_t largest_class = 8;
+constexpr std::size_t slab_bytes = std::size_t{1} << 21;
 
 struct FreeRecord {
   FreeRecord* next;
@@ -41,20 +41,20 @@ struct FreeRecord {
 struct Slab {
   Slab* next;
 };
-constexpr std::size_t kSlabHeader = 16;
+constexpr std::size_t slab_header = 16;
 
-FreeRecord* free_lists[kLargestClass + 1];
+FreeRecord* free_lists[largest_class + 1];
 Slab* slabs = nullptr;
 char* carve_next = nullptr;
 char* carve_end = nullptr;
 std::size_t live_records = 0;
 
-std::size_t size_class(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+std::size_t size_class(std::size_t size) { return (size + grain - 1) / grain; }
 
 // Out of line: inlined, its calls made carving from a slab save registers.
 [[gnu::noinline]] void* allocate_slab_memory() {
-  if (!memory_budget_allows(kSlabBytes)) return nullptr;
-  return std::aligned_alloc(kSlabBytes, kSlabBytes);
+  if (!memory_budget_allows(slab_bytes)) return nullptr;
+  return std::aligned_alloc(slab_bytes, slab_bytes);
 }
 
 // Records larger than any class, which no node or cell is; out of line too.
@@ -68,8 +68,8 @@ bool add_slab() {
   Slab* slab = static_cast<Slab*>(memory);
   slab->next = slabs;
   slabs = slab;
-  carve_next = static_cast<char*>(memory) + kSlabHeader;
-  carve_end = static_cast<char*>(memory) + kSlabBytes;
+  carve_next = static_cast<char*>(memory) + slab_header;
+  carve_end = static_cast<char*>(memory) + slab_bytes;
   return true;
 }
 
@@ -88,12 +88,12 @@ void release_slabs() {
 
 void* allocate_record(std::size_t size) {
   std::size_t c = size_class(size);
-  if (c > kLargestClass) return allocate_large_record(size);
+  if (c > largest_class) return allocate_large_record(size);
   void* record = free_lists[c];
   if (record != nullptr) {
     free_lists[c] = free_lists[c]->next;
   } else {
-    std::size_t bytes = c * kGrain;
+    std::size_t bytes = c * grain;
     if (static_cast<std::size_t>(carve_end - carve_next) < bytes && !add_slab()) return nullptr;
     record = carve_next;
     carve_next += bytes;
@@ -105,7 +105,7 @@ void* allocate_record(std::size_t size) {
 void release_record(void* record, std::size_t size) {
   if (record == nullptr) return;
   std::size_t c = size_class(size);
-  if (c > kLargestClass) {
+  if (c > largest_class) {
     std::free(record);
     return;
   }

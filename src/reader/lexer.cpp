@@ -38,16 +38,16 @@ bool input_ended = false;
 // Bytes taken from the input and cleaned, not yet seen by the scanner. A
 // stream handed to lexer_reset is read a byte at a time with getc, so that
 // its position and error flag stay what its owner expects.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
-unsigned char block[kBlockBytes];
+constexpr std::size_t block_bytes = std::size_t{1} << 16;
+unsigned char block[block_bytes];
 const unsigned char* block_next = block;
 const unsigned char* block_end = block;
 // How many cleaned bytes earlier blocks held, for the notes' carriage returns.
 std::size_t cleaned_bytes = 0;
 
 // Last in, first out. The rules never leave more than two characters here.
-constexpr int kPushBackCapacity = 200;
-int pushed_back[kPushBackCapacity];
+constexpr int push_back_capacity = 200;
+int pushed_back[push_back_capacity];
 int pushed_count = 0;
 
 // The token text, zero-terminated in token_text[token_length] once the token
@@ -178,7 +178,7 @@ inline int next_char() {
 }
 
 void unread_char(int c) {
-  assert(pushed_count < kPushBackCapacity);
+  assert(pushed_count < push_back_capacity);
   pushed_back[pushed_count++] = c;
 }
 
@@ -282,11 +282,11 @@ Mantissa read_mantissa(const char* text, std::size_t length) {
 // strtod gives, at a small part of its cost (a sum of 200,000 monomials spent
 // a twentieth of its time in strtod). Anything with an exponent goes there.
 bool convert_short_number(const char* text, std::size_t length, const Mantissa& mantissa, double* value) {
-  static const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+  static const double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (mantissa.end < length && text[mantissa.end] == 'E') return false;
   if (mantissa.digit_count > 15) return false;
-  *value = static_cast<double>(mantissa.digits) / kPowersOfTen[mantissa.decimals];
+  *value = static_cast<double>(mantissa.digits) / powers_of_ten[mantissa.decimals];
   return true;
 }
 
@@ -350,14 +350,14 @@ std::int16_t scan_identifier(int first) {
 // and that a byte of no number rule ends: its text and value are formed in
 // one pass over it. False for any other, which is then scanned afresh.
 bool scan_plain_whole_number(int first) {
-  constexpr std::size_t kLongest = 15;
+  constexpr std::size_t longest = 15;
   if (!next_byte_in_block()) return false;
-  if (token_text.size() <= kLongest) grow_token_text(kLongest + 1);
+  if (token_text.size() <= longest) grow_token_text(longest + 1);
   char* text = token_text.data();
   text[0] = static_cast<char>(first);
   Mantissa mantissa{1, true, 1, 0, static_cast<std::uint64_t>(first - '0')};
   const unsigned char* at = block_next;
-  for (; at != block_end && is_digit(*at) && mantissa.end < kLongest; ++at) {
+  for (; at != block_end && is_digit(*at) && mantissa.end < longest; ++at) {
     text[mantissa.end++] = static_cast<char>(*at);
     mantissa.digits = mantissa.digits * 10 + static_cast<std::uint64_t>(*at - '0');
   }

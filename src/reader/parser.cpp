@@ -30,7 +30,7 @@ struct Rule {
   std::int16_t left_side;
   std::int16_t length;
 };
-const Rule kRules[] = {
+const Rule rules[] = {
     {INPUT, 0},     // no rule 0
     {INPUT, 2},     // 1  input: expr '.'
     {EXPR, 3},      // 2  expr: expr '+' expr
@@ -60,15 +60,15 @@ struct Shift {
   std::int16_t token;
   std::int16_t next_state;
 };
-constexpr Shift kOperandShifts[] = {
+constexpr Shift operand_shifts[] = {
     {NUMBER, 14}, {XVAR, 15}, {YVAR, 16}, {ZVAR, 17}, {'(', 2}, {'-', 4}, {NO_TOKEN, 0}};
-constexpr Shift kOuterOperatorShifts[] = {
+constexpr Shift outer_operator_shifts[] = {
     {'+', 5}, {'-', 7}, {'*', 9}, {'/', 11}, {'^', 13}, {'.', 22}, {NO_TOKEN, 0}};
-constexpr Shift kBracketOperatorShifts[] = {
+constexpr Shift bracket_operator_shifts[] = {
     {'+', 5}, {'-', 7}, {'*', 9}, {'/', 11}, {'^', 13}, {')', 21}, {NO_TOKEN, 0}};
-constexpr Shift kTighterThanSumShifts[] = {{'*', 9}, {'/', 11}, {'^', 13}, {NO_TOKEN, 0}};
-constexpr Shift kTighterThanProductShifts[] = {{'^', 13}, {NO_TOKEN, 0}};
-constexpr Shift kExponentShifts[] = {{NUMBER, 14}, {NO_TOKEN, 0}};
+constexpr Shift tighter_than_sum_shifts[] = {{'*', 9}, {'/', 11}, {'^', 13}, {NO_TOKEN, 0}};
+constexpr Shift tighter_than_product_shifts[] = {{'^', 13}, {NO_TOKEN, 0}};
+constexpr Shift exponent_shifts[] = {{NUMBER, 14}, {NO_TOKEN, 0}};
 
 // One row per state, indexed by state number. ORDER: parser states
 // (reader_notes.h names 0, 1, 3 and 13 for the hints).
@@ -83,22 +83,22 @@ struct ParserState {
   std::int16_t after_expr;
   std::int16_t after_constant;
 };
-constexpr ParserState kStates[] = {
+constexpr ParserState states[] = {
     // shifts                    otherwise     after_expr after_constant  state: has read
-    {kOperandShifts,             SYNTAX_ERROR, 1,         18},            // 0  start
-    {kOuterOperatorShifts,       SYNTAX_ERROR, NO_STATE,  NO_STATE},      // 1  expr
-    {kOperandShifts,             SYNTAX_ERROR, 3,         18},            // 2  '('
-    {kBracketOperatorShifts,     SYNTAX_ERROR, NO_STATE,  NO_STATE},      // 3  '(' expr
-    {kOperandShifts,             SYNTAX_ERROR, 20,        18},            // 4  '-' (unary)
-    {kOperandShifts,             SYNTAX_ERROR, 6,         18},            // 5  expr '+'
-    {kTighterThanSumShifts,      REDUCE + 2,   NO_STATE,  NO_STATE},      // 6  expr '+' expr
-    {kOperandShifts,             SYNTAX_ERROR, 8,         18},            // 7  expr '-'
-    {kTighterThanSumShifts,      REDUCE + 3,   NO_STATE,  NO_STATE},      // 8  expr '-' expr
-    {kOperandShifts,             SYNTAX_ERROR, 10,        18},            // 9  expr '*'
-    {kTighterThanProductShifts,  REDUCE + 4,   NO_STATE,  NO_STATE},      // 10 expr '*' expr
-    {kOperandShifts,             SYNTAX_ERROR, 12,        18},            // 11 expr '/'
-    {kTighterThanProductShifts,  REDUCE + 5,   NO_STATE,  NO_STATE},      // 12 expr '/' expr
-    {kExponentShifts,            SYNTAX_ERROR, NO_STATE,  19},            // 13 expr '^'
+    {operand_shifts,             SYNTAX_ERROR, 1,         18},            // 0  start
+    {outer_operator_shifts,       SYNTAX_ERROR, NO_STATE,  NO_STATE},      // 1  expr
+    {operand_shifts,             SYNTAX_ERROR, 3,         18},            // 2  '('
+    {bracket_operator_shifts,     SYNTAX_ERROR, NO_STATE,  NO_STATE},      // 3  '(' expr
+    {operand_shifts,             SYNTAX_ERROR, 20,        18},            // 4  '-' (unary)
+    {operand_shifts,             SYNTAX_ERROR, 6,         18},            // 5  expr '+'
+    {tighter_than_sum_shifts,      REDUCE + 2,   NO_STATE,  NO_STATE},      // 6  expr '+' expr
+    {operand_shifts,             SYNTAX_ERROR, 8,         18},            // 7  expr '-'
+    {tighter_than_sum_shifts,      REDUCE + 3,   NO_STATE,  NO_STATE},      // 8  expr '-' expr
+    {operand_shifts,             SYNTAX_ERROR, 10,        18},            // 9  expr '*'
+    {tighter_than_product_shifts,  REDUCE + 4,   NO_STATE,  NO_STATE},      // 10 expr '*' expr
+    {operand_shifts,             SYNTAX_ERROR, 12,        18},            // 11 expr '/'
+    {tighter_than_product_shifts,  REDUCE + 5,   NO_STATE,  NO_STATE},      // 12 expr '/' expr
+    {exponent_shifts,            SYNTAX_ERROR, NO_STATE,  19},            // 13 expr '^'
     {nullptr,                    REDUCE + 13,  NO_STATE,  NO_STATE},      // 14 NUMBER
     {nullptr,                    REDUCE + 9,   NO_STATE,  NO_STATE},      // 15 XVAR
     {nullptr,                    REDUCE + 10,  NO_STATE,  NO_STATE},      // 16 YVAR
@@ -109,25 +109,25 @@ constexpr ParserState kStates[] = {
     {nullptr,                    REDUCE + 8,   NO_STATE,  NO_STATE},      // 21 '(' expr ')'
     {nullptr,                    REDUCE + 1,   NO_STATE,  NO_STATE},      // 22 expr '.'
 };
-constexpr int kStateCount = sizeof kStates / sizeof kStates[0];
-static_assert(kStateCount == 23, "the automaton has 23 states");
+constexpr int state_count = sizeof states / sizeof states[0];
+static_assert(state_count == 23, "the automaton has 23 states");
 // The states that the notes name, by what they wait for. ORDER: parser states.
-static_assert(kStates[STATE_START].shifts == kOperandShifts, "the start state waits for an operand");
-static_assert(kStates[STATE_AFTER_OUTER_EXPR].shifts == kOuterOperatorShifts,
+static_assert(states[STATE_START].shifts == operand_shifts, "the start state waits for an operand");
+static_assert(states[STATE_AFTER_OUTER_EXPR].shifts == outer_operator_shifts,
               "after an expr outside brackets, an operator or the full stop");
-static_assert(kStates[STATE_AFTER_BRACKETED_EXPR].shifts == kBracketOperatorShifts,
+static_assert(states[STATE_AFTER_BRACKETED_EXPR].shifts == bracket_operator_shifts,
               "after an expr inside brackets, an operator or ')'");
-static_assert(kStates[STATE_AFTER_CARET].shifts == kExponentShifts, "after '^', the exponent");
+static_assert(states[STATE_AFTER_CARET].shifts == exponent_shifts, "after '^', the exponent");
 
 // The state and value stacks move together. Every symbol whose rule is not
 // yet reduced holds an entry, so deep nesting is what fills them.
-constexpr int kStackCapacity = 150;
-std::int16_t state_stack[kStackCapacity];
-SemanticValue value_stack[kStackCapacity];
+constexpr int stack_capacity = 150;
+std::int16_t state_stack[stack_capacity];
+SemanticValue value_stack[stack_capacity];
 int stack_size = 0;
 
 bool push(std::int16_t state, SemanticValue value) {
-  if (stack_size == kStackCapacity) return false;
+  if (stack_size == stack_capacity) return false;
   state_stack[stack_size] = state;
   value_stack[stack_size] = value;
   ++stack_size;
@@ -136,30 +136,30 @@ bool push(std::int16_t state, SemanticValue value) {
 
 // The scanner's token codes run from 0 to ZVAR: bytes 1 to 127 and the named
 // tokens from NUMBER up.
-constexpr int kTokenCodes = ZVAR + 1;
+constexpr int token_codes = ZVAR + 1;
 
 // The shift lists and the otherwise column spread out to one action per state
-// and token code, so that finding an action is one load; built from kStates
+// and token code, so that finding an action is one load; built from states
 // when compiled, so the lists stay the one place that says what is shifted.
 struct ActionTable {
-  std::int16_t actions[kStateCount][kTokenCodes];
+  std::int16_t actions[state_count][token_codes];
 };
 
 constexpr ActionTable make_action_table() {
   ActionTable table{};
-  for (int state = 0; state < kStateCount; ++state) {
-    for (int token = 0; token < kTokenCodes; ++token) table.actions[state][token] = kStates[state].otherwise;
-    if (kStates[state].shifts == nullptr) continue;
-    for (const Shift* shift = kStates[state].shifts; shift->token != NO_TOKEN; ++shift)
+  for (int state = 0; state < state_count; ++state) {
+    for (int token = 0; token < token_codes; ++token) table.actions[state][token] = states[state].otherwise;
+    if (states[state].shifts == nullptr) continue;
+    for (const Shift* shift = states[state].shifts; shift->token != NO_TOKEN; ++shift)
       table.actions[state][shift->token] = shift->next_state;
   }
   return table;
 }
-constexpr ActionTable kActionTable = make_action_table();
+constexpr ActionTable action_table = make_action_table();
 
 std::int16_t find_action(std::int16_t state, std::int16_t token) {
-  assert(token >= 0 && token < kTokenCodes);
-  return kActionTable.actions[state][token];
+  assert(token >= 0 && token < token_codes);
+  return action_table.actions[state][token];
 }
 
 // A NUMBER that carried no value (an unknown identifier, or .A) stands for 0,
@@ -280,13 +280,13 @@ inline SemanticValue reduce(int rule, const SemanticValue* rhs) {
 }
 
 std::int16_t goto_state(std::int16_t state, std::int16_t left_side) {
-  return left_side == EXPR ? kStates[state].after_expr : kStates[state].after_constant;
+  return left_side == EXPR ? states[state].after_expr : states[state].after_constant;
 }
 
 // Only a reduction enters a state through its expr or constant column, and
 // only those entries hold a node.
 bool holds_node(std::int16_t state) {
-  for (const ParserState& row : kStates)
+  for (const ParserState& row : states)
     if (row.after_expr == state || row.after_constant == state) return true;
   return false;
 }
@@ -315,7 +315,7 @@ std::int16_t parse() {
   push(0, SemanticValue{});
   for (;;) {
     std::int16_t top = state_stack[stack_size - 1];
-    const ParserState& state = kStates[top];
+    const ParserState& state = states[top];
     std::int16_t action = state.otherwise;
     if (state.shifts != nullptr) {
       if (lookahead == NO_TOKEN) lookahead = yylex();
@@ -328,18 +328,18 @@ std::int16_t parse() {
       lookahead = NO_TOKEN;
       // A state that reads no token reduces at once, here rather than after
       // another pass of the loop.
-      if (kStates[action].shifts != nullptr) continue;
-      action = kStates[action].otherwise;
+      if (states[action].shifts != nullptr) continue;
+      action = states[action].otherwise;
     }
     int rule = action - REDUCE;
-    int length = kRules[rule].length;
+    int length = rules[rule].length;
     // Noted first: folding a product or power releases its operands.
     if constexpr (kRecording)
       note_reduce(rule, static_cast<std::size_t>(stack_size - length), &value_stack[stack_size - length]);
     SemanticValue result = reduce(rule, &value_stack[stack_size - length]);
     stack_size -= length;
     if (rule == ACCEPT_RULE) return 0;
-    std::int16_t next = goto_state(state_stack[stack_size - 1], kRules[rule].left_side);
+    std::int16_t next = goto_state(state_stack[stack_size - 1], rules[rule].left_side);
     // Every rule pops at least one entry, so this push cannot overflow; it
     // checks all the same, as every push does.
     if (!push(next, result)) {

@@ -27,7 +27,7 @@ enum ReaderEventKind {
 // The parser states that can refuse a token, by what they wait for: an
 // operator (outside brackets or inside), or the whole number after '^'; any
 // other state that refuses waits for an operand, as the start state does.
-// ORDER: parser states (kStates in parser.cpp, which checks these rows).
+// ORDER: parser states (states in parser.cpp, which checks these rows).
 enum : std::int16_t {
   STATE_START = 0,
   STATE_AFTER_OUTER_EXPR = 1,

@@ -22,13 +22,13 @@ struct TokenNote {
 // stored from 128), its length in one and its offset from its chunk's base
 // in four; the rare longer lengths and farther offsets are listed aside.
 // Chunks of a fixed size grow the log without copying it.
-constexpr std::size_t kTokensPerChunk = 4096;
+constexpr std::size_t tokens_per_chunk = 4096;
 
 struct TokenChunk {
   std::size_t base;  // the offset of the chunk's first token
-  std::uint8_t codes[kTokensPerChunk];
-  std::uint8_t lengths[kTokensPerChunk];  // kLongToken: see long_lengths
-  std::uint32_t offsets[kTokensPerChunk];  // from base; kFarToken: see far_offsets
+  std::uint8_t codes[tokens_per_chunk];
+  std::uint8_t lengths[tokens_per_chunk];  // long_token: see long_lengths
+  std::uint32_t offsets[tokens_per_chunk];  // from base; far_token: see far_offsets
 };
 
 struct TokenLog {

@@ -13,7 +13,7 @@ int coefficient_count(int order) { return (order + 1) * (order + 2) * (order + 3
 
 // QUADRIC writes x^2 y^2 z^2, then xy xz yz, then x y z and the constant:
 // the array position of each number in the written order.
-const int kQuadricPositions[10] = {0, 4, 7, 1, 2, 5, 3, 6, 8, 9};
+const int quadric_positions[10] = {0, 4, 7, 1, 2, 5, 3, 6, 8, 9};
 
 // The start of the line that opens the primitive, or npos.
 std::size_t primitive_start(const std::string& text) {
@@ -64,7 +64,7 @@ PrintedPrimitive read_primitive_text(const std::string& text) {
   printed.order = order;
   printed.coefficients.assign(static_cast<std::size_t>(count), 0.0);
   for (std::size_t k = 0; k < numbers.size(); ++k) {
-    std::size_t position = order == 2 ? static_cast<std::size_t>(kQuadricPositions[k]) : k;
+    std::size_t position = order == 2 ? static_cast<std::size_t>(quadric_positions[k]) : k;
     printed.coefficients[position] = numbers[k];
   }
   printed.written = true;

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char usage[] =
     "usage: polyprim-studio [--port N] [--time-limit SECONDS] [--memory-limit MB] [FILE]\n";
 
 // A whole number from low to high, digits only.
@@ -68,11 +68,11 @@ StudioOptions parse_studio_options(int argc, char** argv) {
 }
 
 void write_studio_usage_error(std::FILE* stream, const StudioOptions& options) {
-  std::fprintf(stream, "polyprim-studio: %s\n%s", options.error.c_str(), kUsage);
+  std::fprintf(stream, "polyprim-studio: %s\n%s", options.error.c_str(), usage);
 }
 
 void write_studio_help(std::FILE* stream) {
-  std::fputs(kUsage, stream);
+  std::fputs(usage, stream);
   std::fputs(
       "Serves a page on 127.0.0.1 to write a surface and watch it take shape.\n"
       "  --port N             the port, 8017 by default; 0 takes any free one\n"

@@ -34,7 +34,7 @@ struct PrintedCase {
   std::vector<double> want;  // a plane's x, y, z and constant
 };
 
-const PrintedCase kPrintedCases[] = {
+const PrintedCase printed_cases[] = {
     {"0.1234567*x + 0.0000004*y - 0.0000006*z - 1.", 6, {0.123457, 0, -0.000001, -1}},
     {"0.1234567*x + 0.0000004*y - 0.0000006*z - 1.", 7, {0.1234567, 0.0000004, -0.0000006, -1}},
     {"2.5*x + 3.5*y + 0.5*z + 1.", 0, {2, 4, 0, 1}},         // ties to even, as printf writes them
@@ -42,7 +42,7 @@ const PrintedCase kPrintedCases[] = {
 };
 
 TEST(PrintedPrimitive, CoefficientsAreTheValuesOfTheirText) {
-  for (const PrintedCase& c : kPrintedCases) {
+  for (const PrintedCase& c : printed_cases) {
     SCOPED_TRACE(testing::Message() << c.text << " with " << c.digits << " digits");
     PrintedPrimitive printed = printed_text(c.text, c.digits);
     EXPECT_TRUE(printed.written);

@@ -23,9 +23,9 @@ namespace {
 // limit can serve as a safety net under it; and its operator new, linked first, takes the
 // place of the program's, so only records are held to the budget there.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
+constexpr bool sanitized = true;
 #else
-constexpr bool kSanitized = false;
+constexpr bool sanitized = false;
 #endif
 
 struct RunResult {
@@ -124,10 +124,10 @@ TEST(MemoryBudget, ExpansionPastTheBudgetEndsWithTheAllocationMessage) {
   const std::uint64_t limit = std::uint64_t{150} << 20;
   // Should the budget fail, the address-space limit stops the run at four
   // times it, and the peak shows it.
-  const std::uint64_t safety_net = kSanitized ? 0 : 4 * limit;
+  const std::uint64_t safety_net = sanitized ? 0 : 4 * limit;
   for (const OverBudgetCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (kSanitized && c.from_operator_new) continue;
+    if (sanitized && c.from_operator_new) continue;
     RunResult budget = run({POLYPRIM_BUDGET_PROBE, std::to_string(limit)}, c.input, c.name, safety_net);
     EXPECT_EQ(1, budget.status);
     EXPECT_TRUE(ends_with_an_allocation_message(budget.out, c.before)) << budget.out;

@@ -26,7 +26,7 @@ std::string coef_text(double value) {
   return std::string(text, length);
 }
 
-const double kValues[] = {
+const double values[] = {
     0.0, -0.0, 1.0, -1.0, 10.0, 2333606220.0, -242600354.0,
     9007199254740991.0, 9007199254740993.0e0, 1e16, 1e19,
     18446744073709549568.0,   // the largest double below 2^64: written from its digits
@@ -38,7 +38,7 @@ const double kValues[] = {
 };
 
 TEST(FormatCoef, MatchesPrintf) {
-  for (double value : kValues) {
+  for (double value : values) {
     SCOPED_TRACE(testing::Message() << "value " << printf_text(value));
     EXPECT_EQ(printf_text(value), coef_text(value));
   }
@@ -59,7 +59,7 @@ TEST(FormatCoef, MatchesPrintfOnRandomWholeValues) {
 // written from their digits ("%.0f" with no point), the rest by printf.
 TEST(FormatCoef, MatchesPrintfAtEveryPrecision) {
   for (int digits = 0; digits <= max_digits; ++digits) {
-    for (double value : kValues) {
+    for (double value : values) {
       char want[coef_text_room];
       std::snprintf(want, sizeof want, "%.*f", digits, value);
       char text[coef_text_room];

@@ -67,7 +67,7 @@ struct StandardInputFeed {
 };
 
 enum Feed { STREAM, STANDARD_INPUT };
-const Feed kFeeds[] = {STREAM, STANDARD_INPUT};
+const Feed feeds[] = {STREAM, STANDARD_INPUT};
 const char* feed_name(Feed feed) { return feed == STREAM ? "a stream" : "standard input"; }
 
 Scan scan_tokens() {
@@ -170,7 +170,7 @@ TEST(Lexer, TokenSequences) {
       {std::string("x+y\0z.", 6), "XVAR '+' YVAR END", ""},
   };
   for (const TokenCase& c : cases) {
-    for (Feed feed : kFeeds) {
+    for (Feed feed : feeds) {
       SCOPED_TRACE("input: \"" + c.input + "\" from " + feed_name(feed));
       Scan scan = scan_all(c.input, feed);
       EXPECT_EQ(c.tokens, scan.tokens);

@@ -18,11 +18,11 @@ TEST(ReaderNotes, TokenLogKeepsEveryToken) {
   const std::int16_t codes[] = {0, '+', '.', 127, NUMBER, XVAR, YVAR, ZVAR};
   std::vector<TokenNote> given;
   std::size_t offset = 0;
-  for (std::size_t i = 0; i < 3 * kTokensPerChunk + 5; ++i) {
+  for (std::size_t i = 0; i < 3 * tokens_per_chunk + 5; ++i) {
     std::size_t length = i % 97 == 0 ? 300 + i : i % 7;
     given.push_back(TokenNote{codes[i % 8], offset, length});
     offset += length + i % 3;
-    if (i == kTokensPerChunk + 10) offset += std::size_t{5} << 32;
+    if (i == tokens_per_chunk + 10) offset += std::size_t{5} << 32;
   }
   TokenLog log;
   for (const TokenNote& token : given) append_token(log, token);

@@ -18,7 +18,7 @@ struct ReadCase {
   std::vector<Monomial> nonzero;  // every other coefficient is 0
 };
 
-const ReadCase kReadCases[] = {
+const ReadCase read_cases[] = {
     {"PLANE <1.000000 -2.000000 0.500000> -1.250000 END_PLANE\n", 1,
      {{1, 0, 0, 1}, {0, 1, 0, -2}, {0, 0, 1, 0.5}, {0, 0, 0, -1.25}}},
     // x^2 y^2 z^2 / xy xz yz / x y z and the constant, as the writer lays them out
@@ -34,7 +34,7 @@ const ReadCase kReadCases[] = {
 };
 
 TEST(PrimitiveText, EachNumberAtItsMonomialsPosition) {
-  for (const ReadCase& c : kReadCases) {
+  for (const ReadCase& c : read_cases) {
     SCOPED_TRACE(c.text);
     PrintedPrimitive printed = read_primitive_text(c.text);
     ASSERT_TRUE(printed.written);
@@ -57,7 +57,7 @@ TEST(PrimitiveText, QuarticHoldsThirtyFiveNumbers) {
 }
 
 TEST(PrimitiveText, NoWholePrimitive) {
-  const char* kTexts[] = {
+  const char* texts[] = {
       "",
       "Syntax error\n{ Failed to parse the expression }\n",
       "PLANE <1.000000 0.000000 0.000000> END_PLANE\n",        // a number short
@@ -65,7 +65,7 @@ TEST(PrimitiveText, NoWholePrimitive) {
       "POLY 35\n   <1 >\nEND_POLY\n",                            // beyond the largest order
       "  PLANE <1 0 0> 0 END_PLANE\n",                           // not at a line's start
   };
-  for (const char* text : kTexts) {
+  for (const char* text : texts) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(read_primitive_text(text).written);
   }

@@ -9,7 +9,7 @@ namespace {
 struct GuardCase { const char* value; bool own; };
 
 TEST(RequestGuard, Host) {
-  const GuardCase kHosts[] = {
+  const GuardCase hosts[] = {
       {"127.0.0.1:8017", true},
       {"localhost:8017", true},
       {"127.0.0.1", false},                    // the default port 80 is not ours
@@ -19,14 +19,14 @@ TEST(RequestGuard, Host) {
       {"LOCALHOST:8017", false},
       {"", false},
   };
-  for (const GuardCase& c : kHosts) {
+  for (const GuardCase& c : hosts) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(c.own, is_own_host(c.value, 8017));
   }
 }
 
 TEST(RequestGuard, Origin) {
-  const GuardCase kOrigins[] = {
+  const GuardCase origins[] = {
       {"http://127.0.0.1:8017", true},
       {"http://localhost:8017", true},
       {"https://127.0.0.1:8017", false},
@@ -35,7 +35,7 @@ TEST(RequestGuard, Origin) {
       {"null", false},                         // a sandboxed frame or a file
       {"", false},
   };
-  for (const GuardCase& c : kOrigins) {
+  for (const GuardCase& c : origins) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(c.own, is_own_origin(c.value, 8017));
   }

@@ -24,17 +24,17 @@ enum AtomShape {
   ATOM_VARIABLE_POWER,
 };
 
-const ExpressionShape kDyadicShapes[] = {
+const ExpressionShape dyadic_shapes[] = {
     SHAPE_SUM,      SHAPE_DIFFERENCE, SHAPE_PRODUCT,    SHAPE_PRODUCT,       SHAPE_POWER,
     SHAPE_NEGATION, SHAPE_PLANES,     SHAPE_CANCELLING, SHAPE_POWER_OF_TERM, SHAPE_PARENTHESES,
 };
-const ExpressionShape kDecimalShapes[] = {
+const ExpressionShape decimal_shapes[] = {
     SHAPE_SUM,      SHAPE_DIFFERENCE, SHAPE_PRODUCT,    SHAPE_PRODUCT,        SHAPE_POWER,
     SHAPE_NEGATION, SHAPE_PLANES,     SHAPE_CANCELLING, SHAPE_POWER_OF_POWER, SHAPE_POWER_OF_ATOMS,
     SHAPE_MINUS_SCALED, SHAPE_PARENTHESES,
 };
-const AtomShape kDyadicAtoms[] = {ATOM_LITERAL, ATOM_VARIABLE, ATOM_SCALED_VARIABLE, ATOM_VARIABLE_POWER};
-const AtomShape kDecimalAtoms[] = {
+const AtomShape dyadic_atoms[] = {ATOM_LITERAL, ATOM_VARIABLE, ATOM_SCALED_VARIABLE, ATOM_VARIABLE_POWER};
+const AtomShape decimal_atoms[] = {
     ATOM_LITERAL, ATOM_VARIABLE, ATOM_SCALED_VARIABLE, ATOM_MINUS_MONOMIAL_POWER, ATOM_BRACKETED_MONOMIAL_POWER,
     ATOM_VARIABLE_POWER,
 };
@@ -79,7 +79,7 @@ struct ExpressionMaker {
   }
 
   std::string atom() {
-    switch (flavour == DYADIC ? draw(kDyadicAtoms) : draw(kDecimalAtoms)) {
+    switch (flavour == DYADIC ? draw(dyadic_atoms) : draw(decimal_atoms)) {
       case ATOM_LITERAL: return literal();
       case ATOM_VARIABLE: return variable();
       case ATOM_SCALED_VARIABLE: return literal() + "*" + variable();
@@ -100,7 +100,7 @@ struct ExpressionMaker {
 
   std::string expression(int depth) {
     if (depth == 0) return atom();
-    switch (flavour == DYADIC ? draw(kDyadicShapes) : draw(kDecimalShapes)) {
+    switch (flavour == DYADIC ? draw(dyadic_shapes) : draw(decimal_shapes)) {
       case SHAPE_SUM: return expression(depth - 1) + " + " + expression(depth - 1);
       case SHAPE_DIFFERENCE: return expression(depth - 1) + " - " + expression(depth - 1);
       case SHAPE_PRODUCT: return "(" + expression(depth - 1) + ")*(" + expression(depth - 1) + ")";
