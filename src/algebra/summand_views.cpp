@@ -17,9 +17,12 @@
 // depth stays below log2 of the count.
 #include "algebra/summand_views.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "algebra/binomial.h"
+#include "algebra/code_index.h"
 #include "algebra/monomial.h"
 #include "algebra/path_choice.h"
 
@@ -31,8 +34,41 @@ constexpr int deepest_power_walk = 8;
 // Powers held at once, summands: about 16 MB with their shapes.
 constexpr std::uint64_t power_cache_limit = std::uint64_t{1} << 19;
 
+CodeReach reach_shifted(CodeReach r, std::uint64_t code) { return CodeReach{r.low + code, r.high + code}; }
+CodeReach reach_union(CodeReach a, CodeReach b) { return CodeReach{std::min(a.low, b.low), std::max(a.high, b.high)}; }
+CodeReach reach_product(CodeReach a, CodeReach b) { return CodeReach{a.low + b.low, a.high + b.high}; }
+CodeReach reach_scaled(CodeReach r, int e) {
+  auto n = static_cast<std::uint64_t>(e);
+  return CodeReach{r.low * n, r.high * n};
+}
+
+// t_index, ... t_0 of (a + b)^N, t_i = C * (a^i * b^(N-i)): the bounds are
+// linear in i, so the ends of the run of terms hold them.
+CodeReach series_reach(const Expansion& base, std::int32_t ref, int exponent, int index) {
+  const ShapeNode& node = base.shape[static_cast<std::size_t>(ref)];
+  CodeReach a = reach_of_ref(base, node.left);
+  CodeReach b = reach_of_ref(base, node.right);
+  return reach_union(reach_scaled(b, exponent), reach_product(reach_scaled(a, index), reach_scaled(b, exponent - index)));
+}
+
+CodeReach view_reach(const Walk& w, const View& v) {
+  auto of = [&](std::uint32_t view) { return w.views[view].reach; };
+  switch (v.kind) {
+    case SUMMAND_VIEW: return CodeReach{v.code, v.code};
+    case RANGE_VIEW: return reach_shifted(reach_of_ref(*v.expansion, v.ref), v.code);
+    case SUM_VIEW: return w.plan.reach[v.plan_node];
+    case PRODUCT_VIEW: return reach_shifted(reach_product(of(v.a), of(v.b)), v.code);
+    case REST3_VIEW:
+      return reach_shifted(reach_union(reach_product(of(v.a), of(v.d)), reach_product(of(v.b), reach_union(of(v.c), of(v.d)))), v.code);
+    case REST2_VIEW: return reach_shifted(reach_product(of(v.b), reach_union(of(v.c), of(v.d))), v.code);
+    case SERIES_VIEW: return series_reach(*v.expansion, v.ref, v.exponent, v.index);
+  }
+  return CodeReach{0, ~std::uint64_t{0}};
+}
+
 std::uint32_t add_view(Walk& w, const View& view) {
   w.views.push_back(view);
+  w.views.back().reach = view_reach(w, view);
   return static_cast<std::uint32_t>(w.views.size() - 1);
 }
 
@@ -130,19 +166,26 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
                         base->codes[i] * static_cast<std::uint64_t>(e));
   }
   PowerCache& cache = w.plan.powers;
-  auto found = cache.powers.find(PowerKey{base, ref, e});
-  if (found != cache.powers.end()) return range_view(w, found->second.get(), found->second->root, -1, 0, false);
   const ShapeNode& node = base->shape[static_cast<std::size_t>(ref)];
   std::uint64_t count = power_count(node.end - node.first, e);
-  bool fits = count <= w.plan.materialize_below && cache.summands + count <= power_cache_limit;
-  if (!fits || w.depth >= deepest_power_walk) return series_view(w, base, ref, e, e, false);
+  {
+    std::lock_guard<std::mutex> held(cache.lock);
+    auto found = cache.powers.find(PowerKey{base, ref, e});
+    if (found != cache.powers.end()) return range_view(w, found->second.get(), found->second->root, -1, 0, false);
+    bool fits = count <= w.plan.materialize_below && cache.summands + count <= power_cache_limit;
+    if (!fits || w.depth >= deepest_power_walk) return series_view(w, base, ref, e, e, false);
+  }
+  // Formed outside the lock; a thread that finds the power made meanwhile
+  // takes that one, which holds the same values.
   Walk inner{w.plan, w.depth + 1, {}, {}};
   std::uint32_t root = series_view(inner, base, ref, e, e, false);
   auto expansion = std::make_unique<Expansion>();
   collect_expansion(inner, root, *expansion);
-  cache.summands += expansion->coefs.size();
-  const Expansion* made = expansion.get();
-  cache.powers.emplace(PowerKey{base, ref, e}, std::move(expansion));
+  if (w.plan.shared) index_codes(*expansion);
+  std::lock_guard<std::mutex> held(cache.lock);
+  auto placed = cache.powers.emplace(PowerKey{base, ref, e}, std::move(expansion));
+  if (placed.second) cache.summands += placed.first->second->coefs.size();
+  const Expansion* made = placed.first->second.get();
   return range_view(w, made, made->root, -1, 0, false);
 }
 

@@ -34,6 +34,7 @@ struct View {
   const Expansion* expansion;
   double coef;
   std::uint64_t code;  // SUMMAND; otherwise added to every summand's code
+  CodeReach reach;     // of its summands' codes, set by add_view
 };
 
 // A constant that a range's summands are multiplied by, innermost first.
