@@ -46,6 +46,21 @@
 // is below 2^34). With G at most 1000 for every node, a chain of roundings
 // would have to grow a value by 2^23, more than 10^16 operations can do,
 // before it met 2^1024.
+//
+//
+// The budget path merges in plain doubles, so it may merge a summand only
+// where the term list would keep it as well, or where merging it changes no
+// sum: where every summand of the root is exactly 0 or at least 1e-10 in
+// magnitude. The walk keeps L: every summand is 0 or at least 2^L in
+// magnitude, or no L where it cannot tell (leaves: the binary exponent of |c|
+// less one, every summand 0 for a literal 0; sums: the smaller, none where two
+// TERMs fold, since they may cancel, unless one of them is 0; products: the
+// sum, since an exact product of at least 2^p and 2^q is at least 2^(p+q), a
+// double, and rounding cannot pass a double, and 0 times a finite value is 0;
+// a TERM to the power e: e * L, as pow rounds within an ulp of a value at
+// least 2^(eL); a sum to the power N: N * L, each term being C(N, i) >= 1
+// times a product of N summands of the base). Below 2^-1000 an operation
+// might round through the subnormals, so L is dropped there.
 #include "algebra/path_choice.h"
 
 #include <algorithm>
@@ -68,6 +83,12 @@ constexpr int fraction_limit = 1024;                  // anything above 33
 constexpr int largest_exact_power_of_sum = 34;        // binomial is exact up to 34
 constexpr int largest_magnitude_bits = 1000;
 constexpr int magnitude_bits_limit = 1 << 20;         // saturation, either sign
+constexpr int no_least_bits = -magnitude_bits_limit;  // L: no lower bound known
+constexpr int all_zero_bits = magnitude_bits_limit;   // L: every summand is 0
+constexpr int smallest_least_bits = -1000;            // far above the subnormals
+constexpr int largest_least_bits = 1000;
+// Every summand at least 2^-33 in magnitude is above the pruning threshold.
+constexpr int least_budget_bits = -largest_fraction_bits;
 
 // The constants above stand on these facts.
 static_assert(1.0 / static_cast<double>(std::uint64_t{1} << largest_fraction_bits) > prune_threshold,
@@ -82,6 +103,7 @@ struct Bound {
   int exponent[3];       // highest exponent of x, y, z, saturating
   std::uint64_t count;   // summands of the expansion, saturating
   int magnitude_bits;    // G: every value is below 2^G in magnitude
+  int least_bits;        // L: every summand is 0 or at least 2^L in magnitude
   bool single;           // the expansion is one TERM, whose exponents are exponent[]
 };
 
@@ -117,6 +139,31 @@ int capped_bits(long long value) {
   return static_cast<int>(std::max<long long>(-magnitude_bits_limit, std::min<long long>(value, magnitude_bits_limit)));
 }
 
+// L of a product or a power, or none where it nears the subnormals; a lower
+// bound may always be lowered.
+int least_bits_of(long long value) {
+  if (value < smallest_least_bits) return no_least_bits;
+  return value > largest_least_bits ? largest_least_bits : static_cast<int>(value);
+}
+
+int product_least_bits(int l, int r) {
+  if (l == all_zero_bits || r == all_zero_bits) return all_zero_bits;
+  if (l == no_least_bits || r == no_least_bits) return no_least_bits;
+  return least_bits_of(static_cast<long long>(l) + r);
+}
+
+// Two TERMs that fold: l + 0 and 0 + r are exact, any other sum may cancel.
+int folded_least_bits(int l, int r) {
+  if (l == all_zero_bits) return r;
+  return r == all_zero_bits ? l : no_least_bits;
+}
+
+int power_least_bits(int l, int e) {
+  if (e == 0) return 0;
+  if (l == all_zero_bits || l == no_least_bits) return l;
+  return least_bits_of(static_cast<long long>(l) * e);
+}
+
 // The binary exponent of |c| (|c| < 2^G), read without a library call that
 // could raise a flag while the traps are on.
 int literal_magnitude_bits(double value) {
@@ -148,6 +195,7 @@ Bound leaf_bound(const Node* term) {
   b.exponent[2] = term->zexp;
   b.count = 1;
   b.magnitude_bits = literal_magnitude_bits(term->coef);
+  b.least_bits = term->coef == 0.0 ? all_zero_bits : least_bits_of(b.magnitude_bits - 1);
   b.single = true;
   return b;
 }
@@ -171,6 +219,7 @@ void add_bound(Bound& l, const Bound& r) {
   for (int v = 0; v < 3; ++v) l.exponent[v] = std::max(l.exponent[v], r.exponent[v]);
   l.count = single ? 1 : saturating_add(l.count, r.count, count_limit);
   l.magnitude_bits = capped_bits(static_cast<long long>(std::max(l.magnitude_bits, r.magnitude_bits)) + 1);
+  l.least_bits = single ? folded_least_bits(l.least_bits, r.least_bits) : std::min(l.least_bits, r.least_bits);
   l.single = single;
 }
 
@@ -183,12 +232,14 @@ void multiply_bound(Bound& l, const Bound& r) {
   l.single = l.single && r.single;
   l.count = saturating_multiply(l.count, r.count, count_limit);
   l.magnitude_bits = capped_bits(static_cast<long long>(l.magnitude_bits) + r.magnitude_bits);
+  l.least_bits = product_least_bits(l.least_bits, r.least_bits);
 }
 
 // B^e into B. B^0 is 1 whatever B is; B^1 is B; a TERM to a power stays one
 // TERM.
 void raise_bound(Bound& b, int e) {
   if (e == 1) return;
+  b.least_bits = power_least_bits(b.least_bits, e);
   if (e == 0)
     b.magnitude_bits = 1;
   else if (b.single)
@@ -204,6 +255,7 @@ void raise_bound(Bound& b, int e) {
 
 void note_root(TreeSummary& summary, const Bound& b) {
   summary.term_count = b.count;
+  summary.summands_never_negligible = b.least_bits != no_least_bits && b.least_bits >= least_budget_bits;
   for (int v = 0; v < 3; ++v) summary.largest_exponent[v] = b.exponent[v];
 }
 
@@ -269,7 +321,7 @@ struct Visit {
 // node. A leaf operand's bound goes straight onto the bounds stack (left) or
 // is found when its node is combined (right), which keeps that order.
 TreeSummary summarize(const Node* root) {
-  TreeSummary summary{false, false, true, true, true, 0, 0, {0, 0, 0}};
+  TreeSummary summary{false, false, true, true, true, false, 0, 0, {0, 0, 0}};
   std::vector<Bound> bounds;
   if (is_term(root)) {
     bounds.push_back(operand_bound(summary, root));
@@ -365,9 +417,9 @@ PathChoice choose_expansion_path(const Node* root, bool multiplies_sums, PathSet
     choice.path = EXACT_MERGE_PATH;
   else if (!stream_is_faithful(summary))
     choice.path = TREE_PATH;
-  else if (summary.term_count <= stream_limit)
-    choice.path = allows(STREAM_PATH) ? STREAM_PATH : TREE_PATH;
-  else
+  else if (summary.term_count > stream_limit && summary.summands_never_negligible)
     choice.path = allows(BUDGET_MERGE_PATH) ? BUDGET_MERGE_PATH : TREE_PATH;
+  else if (summary.term_count <= stream_limit || stream_past_limit)
+    choice.path = allows(STREAM_PATH) ? STREAM_PATH : TREE_PATH;
   return choice;
 }
