@@ -7,7 +7,8 @@
 # files whose fuzz-build replacements are in fuzz/: the exit point, the
 # record heap and the float traps. Streaming stops at 2^22 summands here, not
 # 2^30, so that an input streams within the fuzzer's time limit under the
-# sanitizers.
+# sanitizers; larger input that the program would stream goes to the tree,
+# which runs out of the fuzz build's memory budget quickly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-fuzz}
@@ -19,7 +20,7 @@ mapfile -t -O "${#sources[@]}" sources < <(find "$root/src/check" -name '*.cpp' 
 sources+=("$root/src/preview/option_text.cpp")
 clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror -DPOLYPRIM_STREAM_LIMIT_BITS=22 \
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror -DPOLYPRIM_STREAM_LIMIT_BITS=22 -DPOLYPRIM_STREAM_PAST_LIMIT=0 \
         -I"$root/src" -I"$root" \
         "${sources[@]}" "$root"/fuzz/*.cpp ${FUZZ_EXTRA_SOURCES:-} -o "$out/polyprim_fuzz"
 echo "$out/polyprim_fuzz"
