@@ -19,9 +19,9 @@ std::size_t code_block_count(const Expansion& expansion) {
 
 void prepare_code_index(Expansion& expansion) {
   std::size_t n = expansion.codes.size();
-  expansion.by_code.summands.resize(n);
-  expansion.by_code.codes.resize(n);
-  expansion.by_code.coefs.resize(n);
+  expansion.by_code.summands.reset(new std::uint32_t[n]);
+  expansion.by_code.codes.reset(new std::uint64_t[n]);
+  expansion.by_code.coefs.reset(new double[n]);
 }
 
 void index_code_block(Expansion& expansion, std::size_t k) {
@@ -29,7 +29,7 @@ void index_code_block(Expansion& expansion, std::size_t k) {
   auto first = static_cast<std::uint32_t>(k * code_block);
   auto end = static_cast<std::uint32_t>(std::min<std::size_t>(expansion.codes.size(), (k + 1) * code_block));
   CodeIndex& index = expansion.by_code;
-  std::uint32_t* block = index.summands.data() + first;
+  std::uint32_t* block = index.summands.get() + first;
   if (fits_packed(expansion)) {
     // A code and a descending index packed in one word sort fastest.
     std::vector<std::uint64_t> keys(end - first);

@@ -23,4 +23,4 @@ void index_code_block(Expansion& expansion, std::size_t k);
 // Every block, on the calling thread.
 void index_codes(Expansion& expansion);
 
-inline bool is_code_indexed(const Expansion& expansion) { return !expansion.by_code.summands.empty(); }
+inline bool is_code_indexed(const Expansion& expansion) { return expansion.by_code.summands != nullptr; }

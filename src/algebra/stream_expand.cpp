@@ -50,9 +50,7 @@ TermCell* term_list_of(const std::vector<SummandSink>& sinks, const MonomialCode
 
 }  // namespace
 
-TermCell* streamed_term_list(Node* root, const TreeSummary& summary) {
-  return streamed_term_list(root, summary, stream_thread_count(summary.term_count));
-}
+TermCell* streamed_term_list(Node* root, const TreeSummary& summary) { return streamed_term_list(root, summary, 0); }
 
 TermCell* streamed_term_list(Node* root, const TreeSummary& summary, unsigned threads) {
   try {
@@ -61,7 +59,7 @@ TermCell* streamed_term_list(Node* root, const TreeSummary& summary, unsigned th
     plan.materialize_below = materialize_limit(summary.term_count);
     build_plan(root, plan);
     free_tree(root);
-    return term_list_of(stream_on_threads(plan, threads), plan.code);
+    return term_list_of(stream_on_threads(plan, threads > 0 ? threads : stream_thread_count(plan)), plan.code);
   } catch (const std::bad_alloc&) {
     fail_node_allocation();
   }

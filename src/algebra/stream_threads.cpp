@@ -89,9 +89,12 @@ void keep_every_binomial() {
 
 unsigned forced_stream_threads = 0;
 
-unsigned stream_thread_count(std::uint64_t summands) {
+unsigned stream_thread_count(const Plan& plan) {
   if (forced_stream_threads > 0) return forced_stream_threads;
-  if (summands < smallest_threaded) return 1;
+  if (plan.nodes[plan.root.index].count < smallest_threaded) return 1;
+  bool indexed = false;
+  for (const Expansion& e : plan.expansions) indexed = indexed || code_block_count(e) > 0;
+  if (!indexed) return 1;
   unsigned hardware = std::thread::hardware_concurrency();
   return hardware == 0 ? 1 : hardware;
 }

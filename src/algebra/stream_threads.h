@@ -10,11 +10,13 @@
 #include "algebra/stream_plan.h"
 #include "algebra/summand_walk.h"
 
-// The threads that pay for an expansion of this many summands: the
-// hardware's, or one where the work is small.
-unsigned stream_thread_count(std::uint64_t summands);
+// The threads that pay for streaming the plan: the hardware's, or one where
+// the work is small, or where no materialized expansion is large enough for
+// a code index, so that every thread would read every summand of the walk's
+// short ranges.
+unsigned stream_thread_count(const Plan& plan);
 
-// When not 0, the count stream_thread_count gives whatever the size. The
+// When not 0, the count stream_thread_count gives whatever the plan. The
 // program never sets it; test and benchmark programs do, to compare counts,
 // and the fuzz target, whose allocation count must not depend on timing.
 extern unsigned forced_stream_threads;

@@ -85,7 +85,7 @@ void stream_by_code(const Expansion& e, std::uint32_t first, std::uint32_t end, 
   const CodeIndex& index = e.by_code;
   const std::uint64_t low = sink.low > code ? sink.low - code : 0;
   const std::uint64_t high = sink.high - code;
-  const std::uint64_t* codes = index.codes.data();
+  const std::uint64_t* codes = index.codes.get();
   for (std::uint32_t block = (end - 1) / code_block + 1; block-- > first / code_block;) {
     std::uint32_t start = block * code_block;
     auto stop = static_cast<std::uint32_t>(std::min<std::size_t>(e.codes.size(), start + code_block));

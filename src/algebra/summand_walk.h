@@ -43,10 +43,12 @@ struct ShapeNode {
 
 // An expansion's summands in blocks of consecutive indices, each block
 // sorted by code: code_index.h.
+// Left uninitialized until the blocks are sorted, each by one thread, so
+// that no thread touches the pages of all of them first.
 struct CodeIndex {
-  std::vector<std::uint32_t> summands;  // indices into the expansion
-  std::vector<std::uint64_t> codes;     // of those summands
-  std::vector<double> coefs;            // of those summands
+  std::unique_ptr<std::uint32_t[]> summands;  // indices into the expansion
+  std::unique_ptr<std::uint64_t[]> codes;     // of those summands
+  std::unique_ptr<double[]> coefs;            // of those summands
 };
 
 struct Expansion {
