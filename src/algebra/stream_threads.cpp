@@ -18,7 +18,7 @@ namespace {
 // Below this many summands a walk takes a few milliseconds, which starting
 // threads and estimating the shares would not win back.
 constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
-constexpr unsigned shares_per_thread = 4;
+constexpr unsigned shares_per_thread = 2;
 // The largest exponent of a power of a sum that streams.
 constexpr int largest_streamed_power = 34;
 

@@ -75,6 +75,55 @@ void stream_chain(const double* coefs, const std::uint64_t* codes, std::uint32_t
   }
 }
 
+// Entries from..to-1 of the code index that lie in first..end-1 (all of
+// them when Inside), times the constants. One code's summands are one chain
+// of additions: summed in a register, not through the accumulator's memory
+// at every step; a dense accumulator written back unchanged keeps its bits.
+template <int Length, bool Inside>
+void stream_code_runs(const CodeIndex& index, std::size_t from, std::size_t to, std::uint32_t first,
+                      std::uint32_t end, const double* constants, int length, std::uint64_t code,
+                      SummandSink& sink) {
+  const std::uint64_t* codes = index.codes.get();
+  const double* coefs = index.coefs.get();
+  const std::uint32_t* summands = index.summands.get();
+  std::size_t j = from;
+  while (j < to) {
+    const std::uint64_t c = codes[j];
+    double* sum = sink.dense ? &sink.accumulators[c + code - sink.low] : nullptr;
+    double partial = sum != nullptr ? *sum : 0.0;
+    for (; j < to && codes[j] == c; ++j) {
+      if (!Inside && (summands[j] < first || summands[j] >= end)) continue;
+      double value = coefs[j];
+      if (Length >= 0) {
+        for (int k = 0; k < Length; ++k) value = value * constants[k];
+      } else {
+        for (int k = 0; k < length; ++k) value = value * constants[k];
+      }
+      if (is_negligible_coef(value)) continue;
+      if (sum == nullptr) {
+        sum = &sink.sparse[c + code];
+        partial = *sum;
+      }
+      partial = value + partial;
+    }
+    if (sum != nullptr) *sum = partial;
+  }
+}
+
+template <bool Inside>
+void stream_code_chain(const CodeIndex& index, std::size_t from, std::size_t to, std::uint32_t first,
+                       std::uint32_t end, const double* constants, int length, std::uint64_t code,
+                       SummandSink& sink) {
+  switch (length) {
+    case 0: stream_code_runs<0, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+    case 1: stream_code_runs<1, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+    case 2: stream_code_runs<2, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+    case 3: stream_code_runs<3, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+    case 4: stream_code_runs<4, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+    default: stream_code_runs<-1, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+  }
+}
+
 // The summands of first..end-1 whose codes the sink owns, through the code
 // index: block by block from the right, and in a block code by code, each
 // code's summands right to left. Other monomials' summands come in another
@@ -89,30 +138,12 @@ void stream_by_code(const Expansion& e, std::uint32_t first, std::uint32_t end, 
   for (std::uint32_t block = (end - 1) / code_block + 1; block-- > first / code_block;) {
     std::uint32_t start = block * code_block;
     auto stop = static_cast<std::uint32_t>(std::min<std::size_t>(e.codes.size(), start + code_block));
-    bool inside = start >= first && stop <= end;
     auto from = static_cast<std::size_t>(std::lower_bound(codes + start, codes + stop, low) - codes);
     auto to = static_cast<std::size_t>(std::lower_bound(codes + from, codes + stop, high) - codes);
-    // One code's summands are one chain of additions: summed in a register,
-    // not through the accumulator's memory at every step.
-    std::size_t j = from;
-    while (j < to) {
-      const std::uint64_t c = codes[j];
-      double* sum = nullptr;
-      double partial = 0;
-      for (; j < to && codes[j] == c; ++j) {
-        if (!inside && (index.summands[j] < first || index.summands[j] >= end)) continue;
-        double value = index.coefs[j];
-        for (int k = 0; k < length; ++k) value = value * constants[k];
-        if (is_negligible_coef(value)) continue;
-        if (sum == nullptr) {
-          std::uint64_t monomial = c + code;
-          sum = sink.dense ? &sink.accumulators[monomial - sink.low] : &sink.sparse[monomial];
-          partial = *sum;
-        }
-        partial = value + partial;
-      }
-      if (sum != nullptr) *sum = partial;
-    }
+    if (start >= first && stop <= end)
+      stream_code_chain<true>(index, from, to, first, end, constants, length, code, sink);
+    else
+      stream_code_chain<false>(index, from, to, first, end, constants, length, code, sink);
   }
 }
 
