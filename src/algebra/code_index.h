@@ -9,7 +9,7 @@
 
 #include "algebra/summand_walk.h"
 
-constexpr std::uint32_t code_block = 4096;
+constexpr std::uint32_t code_block = 16384;
 
 // Blocks of the expansion; expansions too small to pay for one stay unindexed.
 std::size_t code_block_count(const Expansion& expansion);

@@ -288,30 +288,44 @@ std::uint64_t range_summands(const View& v) {
 
 
 // Appends a range's nodes and summands to out; returns its new reference.
-std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
-  const Expansion& source = *v.expansion;
-  const ShapeNode& top = source.shape[static_cast<std::size_t>(v.ref)];
+// Appends the nodes and summands under ref of source to out, each summand
+// times the constants, innermost first, then negated if asked, its code
+// moved by code; returns the new reference.
+std::int32_t copy_scaled(const Expansion& source, std::int32_t ref, const double* constants, int length,
+                         bool negated, std::uint64_t code, Expansion& out) {
+  const ShapeNode& top = source.shape[static_cast<std::size_t>(ref)];
   auto node_base = static_cast<std::int32_t>(out.shape.size());
   auto summand_base = static_cast<std::int32_t>(out.coefs.size());
   auto first = static_cast<std::int32_t>(top.first);
-  double constants[64];
-  int length = chain_constants(w, v.chain, constants, 64);
   for (std::uint32_t i = top.first; i < top.end; ++i) {
     double value = source.coefs[i];
-    if (length < 0) value = chained_value(w, v.chain, value);
     for (int k = 0; k < length; ++k) value = value * constants[k];
-    out.coefs.push_back(v.negated ? -value : value);
-    out.codes.push_back(source.codes[i] + v.code);
+    out.coefs.push_back(negated ? -value : value);
+    out.codes.push_back(source.codes[i] + code);
   }
-  auto moved = [&](std::int32_t ref) {
-    return is_summand_ref(ref) ? ~(~ref - first + summand_base) : ref - v.ref + node_base;
-  };
+  auto moved = [&](std::int32_t r) { return is_summand_ref(r) ? ~(~r - first + summand_base) : r - ref + node_base; };
   std::size_t nodes = top.end - top.first - 1;
   for (std::size_t k = 0; k < nodes; ++k) {
-    const ShapeNode& node = source.shape[static_cast<std::size_t>(v.ref) + k];
+    const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
     out.shape.push_back(ShapeNode{moved(node.left), moved(node.right), 0, 0});
   }
   return node_base;
+}
+
+// Appends a range's nodes and summands to out; returns its new reference.
+std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
+  double constants[64];
+  int length = chain_constants(w, v.chain, constants, 64);
+  if (length >= 0) return copy_scaled(*v.expansion, v.ref, constants, length, v.negated, v.code, out);
+  // Chains too long for the array: a slower walk over them for each summand.
+  std::int32_t made = copy_scaled(*v.expansion, v.ref, constants, 0, false, v.code, out);
+  const ShapeNode& top = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+  std::size_t base = out.coefs.size() - (top.end - top.first);
+  for (std::size_t i = base; i < out.coefs.size(); ++i) {
+    double value = chained_value(w, v.chain, out.coefs[i]);
+    out.coefs[i] = v.negated ? -value : value;
+  }
+  return made;
 }
 
 void link(Expansion& out, const Pending& item, std::int32_t ref) {
@@ -344,6 +358,86 @@ void find_ranges(Expansion& out) {
 
 }  // namespace
 
+// The summand of a plain range's expansion at ref, with the range's sign.
+double signed_summand(const View& range, std::int32_t ref) {
+  double coef = range.expansion->coefs[static_cast<std::size_t>(~ref)];
+  return range.negated ? -coef : coef;
+}
+
+std::uint64_t summand_code(const View& range, std::int32_t ref) {
+  return range.expansion->codes[static_cast<std::size_t>(~ref)];
+}
+
+// A product of two materialized operands, materialized by the product's
+// split rules on their shapes directly, with the operations and in the
+// preorder that its views would give: the time of materializing a product
+// of planes went to making and splitting views. False, with nothing made,
+// when the chain is too long for its array.
+//   T * (c + d)          ->  T*c, T*d: the range's summands times T
+//   (a + b) * T          ->  a*T, b*T
+//   (a + b) * (c + d)    ->  a*c, (a*d, (b*c, b*d))
+bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& out) {
+  const View& left = w.views[v.a];
+  const View& right = w.views[v.b];
+  // constants[0] is the summand of the operand that is down to one.
+  double constants[65];
+  int length = chain_constants(w, v.chain, constants + 1, 64);
+  if (length < 0) return false;
+  const std::uint64_t code = v.code + left.code + right.code;
+  enum Step { PAIR, REST3, REST2 };
+  struct Frame {
+    Step step;
+    std::int32_t a, b, c, d;  // PAIR: a * c
+    std::int32_t parent;
+    bool right;
+  };
+  auto node_of = [](const View& range, std::int32_t ref) {
+    return range.expansion->shape[static_cast<std::size_t>(ref)];
+  };
+  std::vector<Frame> stack{Frame{PAIR, left.ref, 0, right.ref, 0, item.parent, item.right}};
+  while (!stack.empty()) {
+    Frame f = stack.back();
+    stack.pop_back();
+    Pending at{0, Mark{0, 0}, f.parent, f.right};
+    if (f.step != PAIR || (!is_summand_ref(f.a) && !is_summand_ref(f.c))) {
+      auto node = static_cast<std::int32_t>(out.shape.size());
+      out.shape.push_back(ShapeNode{0, 0, 0, 0});
+      link(out, at, node);
+      if (f.step == PAIR) {
+        ShapeNode l = node_of(left, f.a);
+        ShapeNode r = node_of(right, f.c);
+        stack.push_back(Frame{REST3, l.left, l.right, r.left, r.right, node, true});
+        stack.push_back(Frame{PAIR, l.left, 0, r.left, 0, node, false});
+      } else if (f.step == REST3) {
+        stack.push_back(Frame{REST2, f.a, f.b, f.c, f.d, node, true});
+        stack.push_back(Frame{PAIR, f.a, 0, f.d, 0, node, false});
+      } else {
+        stack.push_back(Frame{PAIR, f.b, 0, f.d, 0, node, true});
+        stack.push_back(Frame{PAIR, f.b, 0, f.c, 0, node, false});
+      }
+      continue;
+    }
+    if (is_summand_ref(f.a) && is_summand_ref(f.c)) {
+      double value = signed_summand(left, f.a) * signed_summand(right, f.c);
+      for (int k = 1; k <= length; ++k) value = value * constants[k];
+      out.coefs.push_back(v.negated ? -value : value);
+      out.codes.push_back(summand_code(left, f.a) + summand_code(right, f.c) + code);
+      link(out, at, ~static_cast<std::int32_t>(out.coefs.size() - 1));
+    } else if (is_summand_ref(f.a)) {
+      constants[0] = signed_summand(left, f.a);
+      link(out, at,
+           copy_scaled(*right.expansion, f.c, constants, length + 1, v.negated != right.negated,
+                       summand_code(left, f.a) + code, out));
+    } else {
+      constants[0] = signed_summand(right, f.c);
+      link(out, at,
+           copy_scaled(*left.expansion, f.a, constants, length + 1, v.negated != left.negated,
+                       summand_code(right, f.c) + code, out));
+    }
+  }
+  return true;
+}
+
 // Left to right in preorder, each node before its operands.
 void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
   out.root = ~0;
@@ -361,6 +455,9 @@ void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
       link(out, item, copy_range(w, v, out));
       continue;
     }
+    if (v.kind == PRODUCT_VIEW && is_plain_range(w.views[v.a]) && is_plain_range(w.views[v.b]) &&
+        collect_pair(w, v, item, out))
+      continue;
     auto node = static_cast<std::int32_t>(out.shape.size());
     out.shape.push_back(ShapeNode{0, 0, 0, 0});
     link(out, item, node);
@@ -411,6 +508,12 @@ Expansion materialize_plan_node(Plan& plan, std::uint32_t index) {
   Walk w{plan, 1, {}, {}};
   std::uint32_t root = plan_view(w, PlanRef{index, false});
   Expansion out;
+  // Its summands are counted, and few enough to materialize: room for them
+  // at once spares the copies of growing.
+  std::uint64_t count = std::max<std::uint64_t>(plan.nodes[index].count, 1);
+  out.coefs.reserve(count);
+  out.codes.reserve(count);
+  out.shape.reserve(count - 1);
   collect_expansion(w, root, out);
   return out;
 }
