@@ -77,7 +77,8 @@ void index_plan_codes(Plan& plan, unsigned threads) {
   };
   for (Expansion& e : plan.expansions) add(e);
   for (auto& entry : plan.powers.powers) add(*entry.second);
-  run_items(threads, blocks.size(), [&blocks](std::size_t k) { index_code_block(*blocks[k].expansion, blocks[k].block); });
+  run_items(threads, blocks.size(),
+            [&blocks](std::size_t k) { index_code_block(*blocks[k].expansion, blocks[k].block); });
 }
 
 void keep_every_binomial() {

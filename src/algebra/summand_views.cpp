@@ -48,7 +48,8 @@ CodeReach series_reach(const Expansion& base, std::int32_t ref, int exponent, in
   const ShapeNode& node = base.shape[static_cast<std::size_t>(ref)];
   CodeReach a = reach_of_ref(base, node.left);
   CodeReach b = reach_of_ref(base, node.right);
-  return reach_union(reach_scaled(b, exponent), reach_product(reach_scaled(a, index), reach_scaled(b, exponent - index)));
+  CodeReach last = reach_product(reach_scaled(a, index), reach_scaled(b, exponent - index));
+  return reach_union(reach_scaled(b, exponent), last);
 }
 
 CodeReach view_reach(const Walk& w, const View& v) {
@@ -58,8 +59,10 @@ CodeReach view_reach(const Walk& w, const View& v) {
     case RANGE_VIEW: return reach_shifted(reach_of_ref(*v.expansion, v.ref), v.code);
     case SUM_VIEW: return w.plan.reach[v.plan_node];
     case PRODUCT_VIEW: return reach_shifted(reach_product(of(v.a), of(v.b)), v.code);
-    case REST3_VIEW:
-      return reach_shifted(reach_union(reach_product(of(v.a), of(v.d)), reach_product(of(v.b), reach_union(of(v.c), of(v.d)))), v.code);
+    case REST3_VIEW: {
+      CodeReach b_times_c_or_d = reach_product(of(v.b), reach_union(of(v.c), of(v.d)));
+      return reach_shifted(reach_union(reach_product(of(v.a), of(v.d)), b_times_c_or_d), v.code);
+    }
     case REST2_VIEW: return reach_shifted(reach_product(of(v.b), reach_union(of(v.c), of(v.d))), v.code);
     case SERIES_VIEW: return series_reach(*v.expansion, v.ref, v.exponent, v.index);
   }

@@ -33,7 +33,8 @@ bool compare_paths(const std::string& input, std::uint64_t limit, unsigned threa
   }
   TermCell* tree = build_term_list(normalize(copy_tree(root), 0));
   TermCell* streamed = threads == 0 ? streamed_term_list(root, summary) : streamed_term_list(root, summary, threads);
-  EXPECT_TRUE(identical_terms(tree, streamed)) << input << " on " << threads << " threads\n tree:     " << describe_terms(tree)
+  EXPECT_TRUE(identical_terms(tree, streamed)) << input << " on " << threads << " threads\n tree:     "
+                                               << describe_terms(tree)
                                                << "\n streamed: " << describe_terms(streamed);
   free_terms(tree);
   free_terms(streamed);
@@ -90,7 +91,8 @@ TEST(StreamExpand, EdgesOfTheStreamingPath) {
     SCOPED_TRACE(std::string(c.input) + "  (" + c.why + ")");
     // Several threads split even small expansions into shares of codes: the
     // first summand, taken untested, may then lie in any share but the first.
-    for (unsigned threads : {0u, 2u, 3u, 8u}) EXPECT_TRUE(compare_paths(c.input, kTreeLimit, threads)) << "kept on the tree";
+    for (unsigned threads : {0u, 2u, 3u, 8u})
+      EXPECT_TRUE(compare_paths(c.input, kTreeLimit, threads)) << "kept on the tree";
   }
 }
 
