@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <random>
 
+#include "algebra/term_list.h"
 #include "model/node.h"
-#include "output/term_list.h"
 #include "support/test_nodes.h"
 
 namespace {

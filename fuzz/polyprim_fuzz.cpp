@@ -24,6 +24,7 @@
 
 #include "algebra/order_certainty.h"
 #include "algebra/stream_threads.h"
+#include "algebra/tree_facts.h"
 #include "check/check_run.h"
 #include "fuzz/fuzz_hooks.h"
 #include "driver/driver.h"
@@ -167,7 +168,7 @@ int proven_order(const std::uint8_t* data, std::size_t size) {
   lexer_reset(input);
   int order = 0;
   try {
-    if (yyparse() == 0 && expression_multiplies_sums) order = certain_refused_order(expression_root);
+    if (yyparse() == 0 && expression_multiplies_sums) order = certain_refused_order(analyse_tree(expression_root));
   } catch (const RunEnded&) {
     // an invalid exponent or exhausted records end the parse
   }

@@ -10,7 +10,7 @@
 int main() {
   if (yyparse() != 0) return 2;
   // The driver analyses only trees whose expansion can multiply sums out.
-  int order = expression_multiplies_sums ? certain_refused_order(expression_root) : 0;
+  int order = expression_multiplies_sums ? certain_refused_order(analyse_tree(expression_root)) : 0;
   std::printf("%d\n", order);
   return 0;
 }

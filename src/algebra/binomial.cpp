@@ -10,6 +10,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "model/limits.h"
+
 namespace {
 
 // C(n, k) for n, k from 0 to 14; 0 above the diagonal.
@@ -130,7 +132,7 @@ void build_row(int n, std::uint32_t* row) {
 // One row, for the largest n that exponents allow; a power of a sum asks
 // for every coefficient of a single row in turn.
 std::uint32_t row_binomial(std::int16_t n, std::int16_t k) {
-  static std::uint32_t row[32768];
+  static std::uint32_t row[exponent_limit];
   static int row_n = -1;
   if (row_n != n) {
     build_row(n, row);
@@ -145,10 +147,10 @@ std::uint32_t row_binomial(std::int16_t n, std::int16_t k) {
 // for the rows below 64, by (n, k) for the rare larger rows. If memory for the
 // keeping runs out, the value is simply not kept.
 std::uint32_t kept_cancelled_binomial(std::int16_t n, std::int16_t k) {
-  constexpr int kTableRows = 64;
-  static std::uint32_t table[kTableRows][kTableRows];
-  static bool known[kTableRows][kTableRows];
-  if (n < kTableRows) {
+  constexpr int table_rows = 64;
+  static std::uint32_t table[table_rows][table_rows];
+  static bool known[table_rows][table_rows];
+  if (n < table_rows) {
     if (!known[n][k]) {
       table[n][k] = cancelled_binomial(n, k);
       known[n][k] = true;

@@ -2,8 +2,8 @@
 // that path_choice sends down a merging path.
 #pragma once
 
+#include "algebra/term_list.h"
 #include "model/node.h"
-#include "output/term_list.h"
 
 // Takes over the parsed tree (no quotient, no sum to a power above 34, every
 // exponent at most 32767) and returns the term list that build_term_list

@@ -1,10 +1,8 @@
-// order_certainty.cpp: proves, in one walk over the parsed tree (explicit
-// stack, post-order), that the expansion would end with the order message.
-// An integer walk bounding the degree comes first, so that trees of low order
-// are not walked with floating-point bounds at all.
+// order_certainty.cpp: proves, from the facts of the parsed tree
+// (tree_facts.h), that the expansion would end with the order message.
 //
 // Why the answer is the one the expansion, term list and writer would give.
-// For each parsed node the walk keeps facts about the summands of
+// For each parsed node the facts hold what is known of the summands of
 // normalize(node, 0). normalize(node, 1) builds the same tree with every
 // coefficient negated (signs go in as exact factors -1, and rounding to
 // nearest is symmetric), so a sign only flips a direction below.
@@ -62,309 +60,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <new>
-#include <vector>
 
-#include "output/primitive.h"
-#include "output/term_list.h"
+#include "algebra/log_bounds.h"
+#include "model/limits.h"
 
 namespace {
-
-constexpr double kZeroBits = -1e7;      // log2 of 0, and the floor of every bound
-constexpr double kCapBits = 1e7;        // anything this large is far out of range
-constexpr double kLargestBits = 1023;   // every value formed stays below 2^1023
-constexpr double kSmallestBits = -1000; // lower bounds below this are given up
-constexpr double kUnitRoundoffBits = 0x1p-52;  // > log2(1 + 2^-53), one rounding
-constexpr std::uint64_t kCountLimit = std::uint64_t{1} << 62;
-constexpr int kExponentLimit = 32768;   // anything above 32767
-constexpr int kBinomialBits = 32;       // binomial returns less than 2^32
-
-enum Direction : std::uint8_t {
-  NON_NEGATIVE,  // every leading summand is >= 0
-  NON_POSITIVE,  // every leading summand is <= 0
-  MIXED,
-};
-
-// What is known of the summands of one parsed node's expansion; see the
-// comment at the top of the file. Bounds are log2 of magnitudes.
-struct Facts {
-  double sum_bits;      // upper bound: sum of |coef| over the TERM summands
-  double largest_bits;  // upper bound: the largest |coef|
-  double formed_bits;   // upper bound: every value formed in the subtree
-  std::uint64_t count;  // TERM summands, saturating
-  int highest[3];       // highest exponent of x, y, z over the summands, saturating
-  bool single;          // one TERM, of exponents monomial[]
-  int monomial[3];
-  bool has_lead;        // some summand is not proven 0
-  int lead[3];          // greatest exponents among those, graded lexicographic
-  Direction direction;  // of every summand at lead[]
-  double lead_bits;     // lower bound: the largest |coef| at lead[]
-};
-
-double clamped(double bits) { return std::min(kCapBits, std::max(kZeroBits, bits)); }
-
-// Covers the rounding of the operation that gave bits, and of log2 and exp2.
-double slack(double bits) { return 0x1p-30 + std::fabs(bits) * 0x1p-50; }
-double rounded_up(double bits) { return clamped(bits + slack(bits)); }
-double rounded_down(double bits) {
-  double lowered = clamped(bits - slack(bits));
-  return lowered < kSmallestBits ? kZeroBits : lowered;
-}
-
-double bits_of(double magnitude) { return magnitude > 0 ? clamped(std::log2(magnitude)) : kZeroBits; }
-
-// log2(2^a + 2^b); exp2 of a large negative number underflows to 0 quietly.
-double add_bits(double a, double b) {
-  double high = std::max(a, b);
-  double low = std::min(a, b);
-  return rounded_up(high + std::log2(1.0 + std::exp2(low - high)));
-}
-
-// Extra bits for k roundings of the expansion along one value's history.
-double rounding_bits(std::uint64_t k) { return static_cast<double>(k) * kUnitRoundoffBits; }
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a >= kCountLimit - std::min(b, kCountLimit) ? kCountLimit : a + b;
-}
-
-std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b) {
-  if (a == 0 || b == 0) return 0;
-  return a > kCountLimit / b ? kCountLimit : a * b;
-}
-
-// C(e + n - 1, n - 1): the summands of the series of a sum of n summands to
-// the e-th power. Each prefix of the product is itself a binomial, so the
-// division is exact; C(top, i) at least doubles while i <= top / 2, so the
-// loop saturates within 62 rounds.
-std::uint64_t power_count(std::uint64_t n, int e) {
-  if (n >= kCountLimit) return kCountLimit;
-  std::uint64_t top = static_cast<std::uint64_t>(e) + n - 1;
-  std::uint64_t k = std::min<std::uint64_t>(static_cast<std::uint64_t>(e), n - 1);
-  std::uint64_t result = 1;
-  for (std::uint64_t i = 1; i <= k; ++i) {
-    std::uint64_t factor = top - k + i;
-    if (result > kCountLimit / factor) return kCountLimit;
-    result = result * factor / i;
-  }
-  return result;
-}
-
-int capped_exponent(long long e) { return e > kExponentLimit ? kExponentLimit : static_cast<int>(e); }
-
-int total_degree(const int* m) { return m[0] + m[1] + m[2]; }
-
-bool same_monomial(const int* a, const int* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
-
-// Graded lexicographic: total degree first, then x, y and z.
-bool is_greater(const int* a, const int* b) {
-  if (total_degree(a) != total_degree(b)) return total_degree(a) > total_degree(b);
-  for (int v = 0; v < 3; ++v)
-    if (a[v] != b[v]) return a[v] > b[v];
-  return false;
-}
-
-Direction opposite(Direction d) { return d == MIXED ? MIXED : d == NON_NEGATIVE ? NON_POSITIVE : NON_NEGATIVE; }
-
-Direction product_direction(Direction a, Direction b) {
-  if (a == MIXED || b == MIXED) return MIXED;
-  return a == b ? NON_NEGATIVE : NON_POSITIVE;
-}
-
-Facts leaf_facts(const Node* term) {
-  Facts f{};
-  double magnitude = std::fabs(term->coef);
-  double bits = bits_of(magnitude);
-  f.sum_bits = f.largest_bits = f.formed_bits = magnitude > 0 ? rounded_up(bits) : kZeroBits;
-  f.count = 1;
-  f.highest[0] = f.monomial[0] = f.lead[0] = term->xexp;
-  f.highest[1] = f.monomial[1] = f.lead[1] = term->yexp;
-  f.highest[2] = f.monomial[2] = f.lead[2] = term->zexp;
-  f.single = true;
-  f.has_lead = magnitude != 0;
-  f.direction = std::signbit(term->coef) ? NON_POSITIVE : NON_NEGATIVE;
-  f.lead_bits = f.has_lead ? rounded_down(bits) : kZeroBits;
-  return f;
-}
-
-void negate_facts(Facts& f) { f.direction = opposite(f.direction); }
-
-void take_lead(Facts& to, const Facts& from) {
-  to.has_lead = from.has_lead;
-  std::copy(from.lead, from.lead + 3, to.lead);
-  to.direction = from.direction;
-  to.lead_bits = from.lead_bits;
-}
-
-// l + r into l: a fold of two single TERMs of equal exponents, or a PLUS.
-void add_facts(Facts& l, const Facts& r) {
-  bool fold = l.single && r.single && same_monomial(l.monomial, r.monomial);
-  l.sum_bits = add_bits(l.sum_bits, r.sum_bits);
-  l.largest_bits = fold ? add_bits(l.largest_bits, r.largest_bits) : std::max(l.largest_bits, r.largest_bits);
-  l.formed_bits = std::max({l.formed_bits, r.formed_bits, l.sum_bits});
-  l.count = fold ? 1 : saturating_add(l.count, r.count);
-  l.single = fold;
-  for (int v = 0; v < 3; ++v) l.highest[v] = std::max(l.highest[v], r.highest[v]);
-  if (!r.has_lead) return;
-  if (!l.has_lead || is_greater(r.lead, l.lead)) {
-    take_lead(l, r);
-  } else if (same_monomial(r.lead, l.lead)) {
-    if (l.direction != r.direction) l.direction = MIXED;
-    l.lead_bits = std::max(l.lead_bits, r.lead_bits);
-  }
-}
-
-// l * r into l: every pair of summands, one rounding each.
-void multiply_facts(Facts& l, const Facts& r) {
-  l.sum_bits = rounded_up(l.sum_bits + r.sum_bits);
-  l.largest_bits = rounded_up(l.largest_bits + r.largest_bits);
-  l.formed_bits = std::max({l.formed_bits, r.formed_bits, l.sum_bits});
-  l.count = saturating_multiply(l.count, r.count);
-  l.single = l.single && r.single;
-  for (int v = 0; v < 3; ++v) {
-    l.highest[v] = capped_exponent(static_cast<long long>(l.highest[v]) + r.highest[v]);
-    l.monomial[v] += r.monomial[v];
-    l.lead[v] += r.lead[v];
-  }
-  l.has_lead = l.has_lead && r.has_lead;
-  l.direction = product_direction(l.direction, r.direction);
-  l.lead_bits = l.lead_bits <= kZeroBits || r.lead_bits <= kZeroBits ? kZeroBits
-                                                                    : rounded_down(l.lead_bits + r.lead_bits);
-}
-
-// B^0 is 1 whatever B is; B is still expanded, so its bounds stay.
-void raise_to_zero(Facts& b) {
-  b.sum_bits = b.largest_bits = 0;
-  b.formed_bits = std::max(b.formed_bits, 0.0);
-  b.count = 1;
-  b.single = true;
-  for (int v = 0; v < 3; ++v) b.highest[v] = b.monomial[v] = b.lead[v] = 0;
-  b.has_lead = true;
-  b.direction = NON_NEGATIVE;
-  b.lead_bits = 0;
-}
-
-// The bounds of B^e, e >= 2, on the coefficients (a single TERM goes through
-// pow) or on the series of a sum (see 4 at the top of the file).
-void raise_bounds(Facts& b, int e) {
-  if (b.single) {
-    b.sum_bits = b.largest_bits = rounded_up(e * b.largest_bits + rounding_bits(4));
-    b.formed_bits = std::max(b.formed_bits, b.sum_bits);
-    return;
-  }
-  std::uint64_t n = b.count;
-  std::uint64_t count = power_count(n, e);
-  double wrap_bits = clamped(static_cast<double>(n - 1) * kBinomialBits);
-  double count_bits = bits_of(static_cast<double>(count));
-  double rounding = rounding_bits(saturating_add(saturating_multiply(2, n), 4));
-  double sum = e * b.sum_bits;
-  double largest = e * b.largest_bits;
-  double on_the_way = std::min(e * std::max(b.sum_bits, 0.0), wrap_bits + count_bits + e * std::max(b.largest_bits, 0.0));
-  b.sum_bits = rounded_up(std::min(sum, wrap_bits + count_bits + largest) + rounding);
-  b.largest_bits = rounded_up(std::min(sum, wrap_bits + largest) + rounding);
-  b.formed_bits = std::max({b.formed_bits, static_cast<double>(kBinomialBits), rounded_up(on_the_way + rounding)});
-  b.count = count;
-}
-
-// B^e into B, e >= 2.
-void raise_facts(Facts& b, int e) {
-  raise_bounds(b, e);
-  for (int v = 0; v < 3; ++v) {
-    b.highest[v] = capped_exponent(static_cast<long long>(b.highest[v]) * e);
-    b.monomial[v] *= e;
-    b.lead[v] *= e;
-  }
-  if (b.direction == NON_POSITIVE && e % 2 == 0) b.direction = NON_NEGATIVE;
-  b.lead_bits = b.lead_bits <= kZeroBits ? kZeroBits : rounded_down(e * b.lead_bits - rounding_bits(4));
-}
-
-// A quotient is one non-TERM summand: no TERM of its own, only its
-// operands' bounds.
-Facts quotient_facts(const Facts& l, const Facts& r) {
-  Facts f{};
-  f.sum_bits = f.largest_bits = kZeroBits;
-  f.formed_bits = std::max(l.formed_bits, r.formed_bits);
-  return f;
-}
-
-bool within_limits(const Facts& f) {
-  for (int v = 0; v < 3; ++v)
-    if (f.highest[v] >= kExponentLimit) return false;
-  return f.formed_bits < kLargestBits;
-}
-
-bool has_right_operand(const Node* node) { return node->kind != NEGATE && node->kind != POWER; }
-
-// Operators whose operands' summands are its own summands, signs aside: a
-// quotient under them stays a summand of its own.
-bool passes_summands_up(const Node* node) {
-  return node->kind == PLUS || node->kind == MINUS || node->kind == NEGATE;
-}
-
-struct Visit {
-  const Node* node;
-  bool operands_done;
-  bool among_summands;  // every ancestor passes summands up
-};
-
-// The node's facts from its operands' (the right one on top of the stack).
-// False when the node is outside what the analysis covers.
-bool combine(const Visit& visit, std::vector<Facts>& facts) {
-  const Node* node = visit.node;
-  Facts right{};
-  if (has_right_operand(node)) {
-    right = facts.back();
-    facts.pop_back();
-  }
-  Facts& left = facts.back();
-  switch (node->kind) {
-    case PLUS: add_facts(left, right); break;
-    case MINUS:
-      negate_facts(right);
-      add_facts(left, right);
-      break;
-    case NEGATE: negate_facts(left); break;
-    case TIMES: multiply_facts(left, right); break;
-    case DIVIDE:
-      if (!visit.among_summands) return false;
-      left = quotient_facts(left, right);
-      break;
-    case POWER: {
-      int e = static_cast<int>(node->right->coef);
-      if (e == 0) raise_to_zero(left);
-      else if (e >= 2) raise_facts(left, e);
-      break;
-    }
-    default: return false;
-  }
-  return within_limits(left);
-}
-
-// Post-order: operands left before right, each node's facts once both are
-// known. False as soon as a node falls outside what is covered.
-bool analyse(const Node* root, Facts& result) {
-  std::vector<Visit> stack{{root, false, true}};
-  std::vector<Facts> facts;
-  while (!stack.empty()) {
-    Visit visit = stack.back();
-    stack.pop_back();
-    const Node* node = visit.node;
-    if (is_term(node)) {
-      facts.push_back(leaf_facts(node));
-      if (!within_limits(facts.back())) return false;
-    } else if (visit.operands_done) {
-      if (!combine(visit, facts)) return false;
-    } else {
-      bool among_summands = visit.among_summands && passes_summands_up(node);
-      stack.push_back(Visit{node, true, visit.among_summands});
-      // A power's exponent is its node's number, not an operand.
-      if (has_right_operand(node)) stack.push_back(Visit{node->right, false, among_summands});
-      stack.push_back(Visit{node->left, false, among_summands});
-    }
-  }
-  result = facts.back();
-  return true;
-}
 
 // The lead survives the term list: its largest summand is not negligible, and
 // the merges stay in range. A cell's coefficient is a rounded sum of some of
@@ -374,72 +74,19 @@ bool analyse(const Node* root, Facts& result) {
 // ulp of the partial sum, which is then below twice the addend). So 3 * S
 // bounds every merge however many summands there are, and (1 + 2^-53)^count
 // a shorter one.
-bool lead_survives(const Facts& root) {
+bool lead_survives(const NodeFacts& root) {
   static const double threshold_bits = std::log2(prune_threshold) + 0x1p-20;
-  constexpr double kThreeTimesBits = 1.585;  // above log2(3)
+  constexpr double three_times_bits = 1.585;  // above log2(3)
   if (!root.has_lead || root.direction == MIXED || root.lead_bits < threshold_bits) return false;
-  double merging = std::min(rounding_bits(root.count), kThreeTimesBits);
-  return rounded_up(root.sum_bits + merging) < kLargestBits;
-}
-
-long long term_degree(const Node* term) { return term->xexp + term->yexp + term->zexp; }
-
-// An upper bound on the total degree of every TERM summand, in integers only:
-// where it is at most 34 there is nothing to prove, and a long sum of low
-// degree is spared the floating-point walk. Leaf operands, most of the nodes,
-// are read where they are met rather than pushed.
-int degree_bound(const Node* root) {
-  constexpr long long kDegreeCap = 1 << 20;
-  if (is_term(root)) return static_cast<int>(term_degree(root));
-  std::vector<Visit> stack{{root, false, true}};
-  std::vector<long long> degrees;
-  while (!stack.empty()) {
-    Visit& top = stack.back();
-    const Node* node = top.node;
-    if (!top.operands_done) {
-      top.operands_done = true;
-      const Node* right = has_right_operand(node) ? node->right : nullptr;
-      if (right != nullptr && !is_term(right)) stack.push_back(Visit{right, false, true});
-      if (is_term(node->left))
-        degrees.push_back(term_degree(node->left));
-      else
-        stack.push_back(Visit{node->left, false, true});
-      continue;
-    }
-    stack.pop_back();
-    long long right = 0;
-    if (has_right_operand(node)) {
-      if (is_term(node->right)) {
-        right = term_degree(node->right);
-      } else {
-        right = degrees.back();
-        degrees.pop_back();
-      }
-    }
-    long long& left = degrees.back();
-    switch (node->kind) {
-      case PLUS:
-      case MINUS: left = std::max(left, right); break;
-      case TIMES:
-      case DIVIDE: left = std::min(kDegreeCap, left + right); break;
-      case POWER: left = std::min(kDegreeCap, left * static_cast<long long>(node->right->coef)); break;
-      default: break;
-    }
-  }
-  return static_cast<int>(degrees.back());
+  double merging = std::min(rounding_bits(root.count), three_times_bits);
+  return rounded_up(root.sum_bits + merging) < overflow_bits;
 }
 
 }  // namespace
 
-int certain_refused_order(const Node* root) {
-  Facts facts{};
-  try {
-    if (degree_bound(root) <= max_order) return 0;
-    if (!analyse(root, facts)) return 0;
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  if (!lead_survives(facts)) return 0;
-  int order = total_degree(facts.lead);
+int certain_refused_order(const TreeFacts& facts) {
+  if (!facts.exponents_in_range || !facts.order_covered || !lead_survives(facts.root)) return 0;
+  const int* lead = facts.root.lead;
+  int order = lead[0] + lead[1] + lead[2];
   return order > max_order ? order : 0;
 }

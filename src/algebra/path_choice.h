@@ -1,11 +1,11 @@
 // path_choice.h: decides, before the expansion starts, whether the parsed tree
 // is multiplied out term by term, streamed summand by summand, or merged as it
-// goes.
+// goes: predicates over the tree's facts (tree_facts.h).
 #pragma once
 
 #include <cstdint>
 
-#include "model/node.h"
+#include "algebra/tree_facts.h"
 
 // Beyond this many summands streaming them one by one takes more than a few
 // seconds, and the budget path merges as it goes instead where no summand can
@@ -22,20 +22,6 @@
 constexpr std::uint64_t stream_limit = std::uint64_t{1} << POLYPRIM_STREAM_LIMIT_BITS;
 constexpr bool stream_past_limit = POLYPRIM_STREAM_PAST_LIMIT != 0;
 
-// Every bound below holds for every value that the term-by-term expansion
-// and the term list would compute anywhere in the tree, not only at its root.
-struct TreeSummary {
-  bool has_quotient;
-  bool has_large_power_of_sum;  // a sum raised to 35 or more
-  bool exponents_in_range;      // no exponent can pass 32767
-  bool exact;                   // every value is a double computed exactly
-  bool magnitude_bounded;       // every value stays far below the largest double
-  bool summands_never_negligible;  // every summand of the root is 0 or at least 2^-33 in magnitude
-  std::uint64_t term_count;     // summands of the expanded tree, saturating
-  std::uint64_t node_count;     // nodes of the parsed tree
-  int largest_exponent[3];      // of x, y and z in any summand, saturating
-};
-
 enum ExpansionPath : unsigned {
   TREE_PATH,          // normalize and build_term_list: the reference
   EXACT_MERGE_PATH,   // merging, proven to give the same bytes
@@ -51,25 +37,23 @@ constexpr PathSet tree_path_only = path_bit(TREE_PATH);
 constexpr PathSet every_path =
     path_bit(TREE_PATH) | path_bit(EXACT_MERGE_PATH) | path_bit(STREAM_PATH) | path_bit(BUDGET_MERGE_PATH);
 
-struct PathChoice {
-  ExpansionPath path;
-  TreeSummary summary;  // filled in unless the tree path was settled without it
-};
+// The run that allows the tree path alone is the term-by-term reference: it
+// parses the text as written, refuses no order before expanding and chooses
+// no path.
+constexpr bool is_reference_run(PathSet allowed) { return allowed == tree_path_only; }
 
-// The one place that decides. multiplies_sums is the parser's note that some
-// product or power has a sum for an operand: without one no other path pays.
-// Walks the parsed tree without changing it; exhausted memory ends the
-// program with the node allocation message.
-PathChoice choose_expansion_path(const Node* root, bool multiplies_sums, PathSet allowed);
-
-TreeSummary summarize_tree(const Node* root);
+// The one place that decides, from the facts of the parsed tree; the
+// reference run always takes the tree path.
+ExpansionPath choose_expansion_path(const TreeFacts& facts, PathSet allowed);
 
 // True when merging as it goes is proven to give the term-by-term bytes.
-bool merge_is_exact(const TreeSummary& summary);
+bool merge_is_exact(const TreeFacts& facts);
 
 // True when streaming the summands is proven to give the term-by-term bytes;
 // the budget path is taken only by such input.
-bool stream_is_faithful(const TreeSummary& summary);
+bool stream_is_faithful(const TreeFacts& facts);
 
-// Summands of B^e for a base of n summands (n >= 2, e >= 2), saturating.
-std::uint64_t power_count(std::uint64_t n, int e);
+// True when every summand of the root is 0 or at least 2^-33 in magnitude,
+// so that merging in plain doubles drops no summand that the term list would
+// keep: the budget path is taken only by such input.
+bool merge_drops_no_summand(const TreeFacts& facts);

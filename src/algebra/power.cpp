@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "algebra/binomial.h"
-#include "algebra/monomial.h"
+#include "model/monomial.h"
 #include "model/node.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // so they go straight to expand_product without being normalized again.
 #include "algebra/product.h"
 
-#include "algebra/monomial.h"
+#include "model/monomial.h"
 #include "model/node.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "algebra/monomial.h"
+#include "algebra/monomial_code.h"
+#include "model/monomial.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void add_entry(Polynomial& sum, std::uint64_t key, double coef) {
 
 Polynomial monomial_polynomial(double coef, int x, int y, int z) {
   Polynomial p;
-  if (coef != 0.0) p.terms.emplace(pack_exponents(x, y, z), coef);
+  if (coef != 0.0) p.terms.emplace(code_of(packed_code(), x, y, z), coef);
   return p;
 }
 

@@ -1,26 +1,14 @@
-// sparse_polynomial.h: polynomials in x, y and z as a map from packed exponents
-// to coefficients, for the expansion that merges like terms as it goes.
-// Callers keep every exponent at or below 32767, so packed keys add without
-// carrying from one exponent into the next.
+// sparse_polynomial.h: polynomials in x, y and z as a map from the codes of
+// their monomials (monomial_code.h, packed_code) to coefficients, for the
+// expansion that merges like terms as it goes.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
 
 struct Polynomial {
-  std::unordered_map<std::uint64_t, double> terms;  // no zero coefficients
+  std::unordered_map<std::uint64_t, double> terms;  // by packed_code(); no zero coefficients
 };
-
-// x in bits 32 to 47, y in 16 to 31, z in 0 to 15: comparing keys compares
-// (x, y, z) lexicographically.
-inline std::uint64_t pack_exponents(int x, int y, int z) {
-  return static_cast<std::uint64_t>(x) << 32 | static_cast<std::uint64_t>(y) << 16 |
-         static_cast<std::uint64_t>(z);
-}
-
-inline int unpacked_exponent(std::uint64_t key, int variable) {
-  return static_cast<int>(key >> (32 - 16 * variable) & 0xFFFF);
-}
 
 Polynomial monomial_polynomial(double coef, int x, int y, int z);
 

@@ -17,19 +17,19 @@ namespace {
 // wider exponent ranges go through a hash map.
 constexpr std::uint64_t dense_limit = std::uint64_t{1} << 20;
 
-MonomialCode monomial_code(const TreeSummary& summary) {
-  std::uint64_t x = static_cast<std::uint64_t>(summary.largest_exponent[0]) + 1;
-  std::uint64_t y = static_cast<std::uint64_t>(summary.largest_exponent[1]) + 1;
-  std::uint64_t z = static_cast<std::uint64_t>(summary.largest_exponent[2]) + 1;
-  if (x * y * z <= dense_limit) return MonomialCode{y * z, z, true, x * y * z};
-  return MonomialCode{std::uint64_t{1} << 32, std::uint64_t{1} << 16, false, 0};
-}
-
-MergedMonomial merged(const MonomialCode& code, std::uint64_t c, double coef) {
-  auto x = static_cast<std::int16_t>(c / code.x_scale);
-  auto y = static_cast<std::int16_t>(c % code.x_scale / code.y_scale);
-  auto z = static_cast<std::int16_t>(c % code.y_scale);
-  return MergedMonomial{monomial_key(x, y, z), coef};
+MonomialCode monomial_code(const TreeFacts& facts) {
+  std::uint64_t x = static_cast<std::uint64_t>(facts.root.highest[0]) + 1;
+  std::uint64_t y = static_cast<std::uint64_t>(facts.root.highest[1]) + 1;
+  std::uint64_t z = static_cast<std::uint64_t>(facts.root.highest[2]) + 1;
+  MonomialCode code{};
+  code.dense = x * y * z <= dense_limit;
+  if (code.dense) {
+    code.x_scale = y * z;
+    code.y_scale = z;
+    code.size = x * y * z;
+    return code;
+  }
+  return packed_code();
 }
 
 // The sinks own ascending runs of codes, so together they hold each
@@ -40,9 +40,9 @@ TermCell* term_list_of(const std::vector<SummandSink>& sinks, const MonomialCode
     if (sink.dense) {
       for (std::uint64_t i = 0; i < sink.accumulators.size(); ++i)
         if (!is_negligible_coef(sink.accumulators[i]))
-          monomials.push_back(merged(code, sink.low + i, sink.accumulators[i]));
+          monomials.push_back(merged_monomial(code, sink.low + i, sink.accumulators[i]));
     } else {
-      for (const auto& [c, coef] : sink.sparse) monomials.push_back(merged(code, c, coef));
+      for (const auto& [c, coef] : sink.sparse) monomials.push_back(merged_monomial(code, c, coef));
     }
   }
   return term_list_of_monomials(monomials);
@@ -50,13 +50,13 @@ TermCell* term_list_of(const std::vector<SummandSink>& sinks, const MonomialCode
 
 }  // namespace
 
-TermCell* streamed_term_list(Node* root, const TreeSummary& summary) { return streamed_term_list(root, summary, 0); }
+TermCell* streamed_term_list(Node* root, const TreeFacts& facts) { return streamed_term_list(root, facts, 0); }
 
-TermCell* streamed_term_list(Node* root, const TreeSummary& summary, unsigned threads) {
+TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned threads) {
   try {
     Plan plan;
-    plan.code = monomial_code(summary);
-    plan.materialize_below = materialize_limit(summary.term_count);
+    plan.code = monomial_code(facts);
+    plan.materialize_below = materialize_limit(facts.root.count);
     build_plan(root, plan);
     free_tree(root);
     return term_list_of(stream_on_threads(plan, threads > 0 ? threads : stream_thread_count(plan)), plan.code);

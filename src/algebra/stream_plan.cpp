@@ -1,5 +1,6 @@
-// stream_plan.cpp: one post-order walk over the parsed tree (explicit stack)
-// that folds single TERMs, notes counts and materializes small operands.
+// stream_plan.cpp: the plan of the parsed tree, made in the one walk over it
+// (model/tree_fold.h): folds single TERMs, notes counts and materializes
+// small operands of products.
 // A single TERM's coefficient is formed as the tree forms it: a fold adds
 // left + right, a product multiplies left * right, a power goes through
 // power_of_coefficient; the sign of a reference is applied last, which is
@@ -9,23 +10,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "algebra/monomial.h"
-#include "algebra/path_choice.h"
+#include "algebra/summand_count.h"
+#include "model/monomial.h"
+#include "model/tree_fold.h"
 
 namespace {
-
-struct Frame {
-  const Node* node;
-  bool operand;  // an operand of a product or the base of a power
-  int step;      // operands already done
-};
-
-std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~std::uint64_t{0} : a + b; }
-
-std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
-  if (a != 0 && b > ~std::uint64_t{0} / a) return ~std::uint64_t{0};
-  return a * b;
-}
 
 // Materializing a node later changes its kind, not its summands' codes.
 CodeReach node_reach(const Plan& plan, const PlanNode& node) {
@@ -76,11 +65,6 @@ double signed_coef(const Plan& plan, PlanRef ref) {
   return ref.negated ? -coef : coef;
 }
 
-std::uint64_t code_of(const MonomialCode& code, const Node* term) {
-  return static_cast<std::uint64_t>(term->xexp) * code.x_scale +
-         static_cast<std::uint64_t>(term->yexp) * code.y_scale + static_cast<std::uint64_t>(term->zexp);
-}
-
 // A sum or product node over left and right, streaming count summands.
 PlanRef binary_node(Plan& plan, PlanKind kind, PlanRef left, PlanRef right, std::uint64_t count) {
   PlanNode node{};
@@ -97,7 +81,7 @@ PlanRef sum_of(Plan& plan, PlanRef left, PlanRef right) {
       plan.nodes[left.index].code == plan.nodes[right.index].code)
     return summand(plan, signed_coef(plan, left) + signed_coef(plan, right), plan.nodes[left.index].code);
   return binary_node(plan, PLAN_SUM, left, right,
-                     saturating_sum(plan.nodes[left.index].count, plan.nodes[right.index].count));
+                     saturating_add(plan.nodes[left.index].count, plan.nodes[right.index].count));
 }
 
 PlanRef product_of(Plan& plan, PlanRef left, PlanRef right) {
@@ -105,7 +89,7 @@ PlanRef product_of(Plan& plan, PlanRef left, PlanRef right) {
     return summand(plan, signed_coef(plan, left) * signed_coef(plan, right),
                    plan.nodes[left.index].code + plan.nodes[right.index].code);
   return binary_node(plan, PLAN_PRODUCT, left, right,
-                     saturating_product(plan.nodes[left.index].count, plan.nodes[right.index].count));
+                     saturating_multiply(plan.nodes[left.index].count, plan.nodes[right.index].count));
 }
 
 // Releases the expansions under a node that has just been materialized.
@@ -161,16 +145,51 @@ PlanRef power_of(Plan& plan, PlanRef base, int e) {
   return add_node(plan, node);
 }
 
-// Operands small enough are materialized once, so that products and powers
-// walk flat arrays.
-PlanRef finish(Plan& plan, PlanRef ref, bool operand) {
+// Operands of products small enough are materialized once, so that the
+// walk meets flat arrays; a power materializes its base whatever its size.
+PlanRef finished_operand(Plan& plan, PlanRef ref) {
   const PlanNode& node = plan.nodes[ref.index];
   bool lazy = node.kind == PLAN_SUM || node.kind == PLAN_PRODUCT || node.kind == PLAN_POWER;
-  if (operand && lazy && node.count <= plan.materialize_below) materialize(plan, ref.index);
+  if (lazy && node.count <= plan.materialize_below) materialize(plan, ref.index);
   return ref;
 }
 
-bool has_two_operands(const Node* node) { return node->kind != NEGATE && node->kind != POWER; }
+// The operations of the walk (model/tree_fold.h): each parsed node's plan
+// node, a reference standing for its expansion.
+struct PlanFold {
+  using Value = PlanRef;
+  Plan& plan;
+
+  PlanRef leaf(const Node* term) {
+    return summand(plan, term->coef, code_of(plan.code, term->xexp, term->yexp, term->zexp));
+  }
+  bool sum(const Node*, PlanRef& l, PlanRef& r) {
+    l = sum_of(plan, l, r);
+    return true;
+  }
+  bool difference(const Node*, PlanRef& l, PlanRef& r) {
+    r.negated = !r.negated;
+    l = sum_of(plan, l, r);
+    return true;
+  }
+  bool product(const Node*, PlanRef& l, PlanRef& r) {
+    l = product_of(plan, finished_operand(plan, l), finished_operand(plan, r));
+    return true;
+  }
+  bool quotient(const Node*, PlanRef&, PlanRef&) { return false; }  // quotients never stream (path_choice)
+  bool power(const Node*, PlanRef& base, int e) {
+    // B^0 is 1 whatever B is; B^1 is B.
+    if (e == 0)
+      base = summand(plan, 1.0, 0);
+    else if (e >= 2)
+      base = power_of(plan, base, e);
+    return true;
+  }
+  bool negation(const Node*, PlanRef& operand) {
+    operand.negated = !operand.negated;
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -179,63 +198,6 @@ std::uint64_t materialize_limit(std::uint64_t root_count) {
 }
 
 void build_plan(const Node* root, Plan& plan) {
-  std::vector<Frame> stack{Frame{root, false, 0}};
-  std::vector<PlanRef> values;
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    const Node* node = frame.node;
-    if (node->kind == TERM) {
-      stack.pop_back();
-      values.push_back(summand(plan, node->coef, code_of(plan.code, node)));
-      continue;
-    }
-    if (node->kind == POWER && static_cast<int>(node->right->coef) == 0) {
-      // B^0 is 1 whatever B is; the tree expands B first, which can change
-      // nothing here: its bounds were checked with the rest.
-      stack.pop_back();
-      values.push_back(summand(plan, 1.0, 0));
-      continue;
-    }
-    int operands = has_two_operands(node) ? 2 : 1;
-    if (frame.step < operands) {
-      // A sign or a first power passes the parent's need on to the operand.
-      bool passes_on = node->kind == NEGATE || (node->kind == POWER && node->right->coef == 1.0);
-      bool operand = node->kind == TIMES || (node->kind == POWER && !passes_on) || (passes_on && frame.operand);
-      const Node* next = frame.step == 0 ? node->left : node->right;
-      ++frame.step;
-      stack.push_back(Frame{next, operand, 0});
-      continue;
-    }
-    bool operand = frame.operand;
-    stack.pop_back();
-    PlanRef right{};
-    if (operands == 2) {
-      right = values.back();
-      values.pop_back();
-    }
-    PlanRef left = values.back();
-    values.pop_back();
-    switch (node->kind) {
-      case PLUS: values.push_back(finish(plan, sum_of(plan, left, right), operand)); break;
-      case MINUS:
-        right.negated = !right.negated;
-        values.push_back(finish(plan, sum_of(plan, left, right), operand));
-        break;
-      case TIMES: values.push_back(finish(plan, product_of(plan, left, right), operand)); break;
-      case NEGATE:
-        left.negated = !left.negated;
-        values.push_back(left);
-        break;
-      case POWER: {
-        int e = static_cast<int>(node->right->coef);
-        values.push_back(e == 1 ? left : finish(plan, power_of(plan, left, e), operand));
-        break;
-      }
-      default:
-        // Quotients never stream (path_choice).
-        values.push_back(left);
-        break;
-    }
-  }
-  plan.root = values.back();
+  PlanFold fold{plan};
+  fold_tree(root, fold, plan.root);
 }

@@ -1,4 +1,6 @@
-// summand_views.cpp: making and splitting views of the expanded tree.
+// summand_views.cpp: making, splitting and materializing views of the
+// expanded tree. Materializing a power splits views, and making a power's
+// view may materialize it, so the two call each other and share this file.
 // The split rules are the expansion's own (expand.cpp, product.cpp,
 // power.cpp), applied to views instead of nodes:
 //   PLUS(a, b) as parsed               ->  E(a), E(b)
@@ -23,8 +25,8 @@
 
 #include "algebra/binomial.h"
 #include "algebra/code_index.h"
-#include "algebra/monomial.h"
-#include "algebra/path_choice.h"
+#include "algebra/summand_count.h"
+#include "model/monomial.h"
 
 namespace {
 
@@ -81,6 +83,13 @@ View blank_view(ViewKind kind, bool negated) {
   v.negated = negated;
   v.chain = -1;
   return v;
+}
+
+std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code) {
+  View v = blank_view(SUMMAND_VIEW, false);
+  v.coef = coef;
+  v.code = code;
+  return add_view(w, v);
 }
 
 // A view with a chain of constants and an exponent code of its own.
@@ -180,7 +189,8 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   }
   // Formed outside the lock; a thread that finds the power made meanwhile
   // takes that one, which holds the same values.
-  Walk inner{w.plan, w.depth + 1, {}, {}};
+  Walk inner{w.plan};
+  inner.depth = w.depth + 1;
   std::uint32_t root = series_view(inner, base, ref, e, e, false);
   auto expansion = std::make_unique<Expansion>();
   collect_expansion(inner, root, *expansion);
@@ -237,14 +247,155 @@ std::uint32_t operand_view(Walk& w, PlanRef ref) {
 
 PlanRef signed_ref(PlanRef ref, bool negated) { return PlanRef{ref.index, ref.negated != negated}; }
 
-}  // namespace
-
-std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code) {
-  View v = blank_view(SUMMAND_VIEW, false);
-  v.coef = coef;
-  v.code = code;
-  return add_view(w, v);
+// Appends the nodes and summands under ref of source to out, each summand
+// times the constants, innermost first, then negated if asked, its code
+// moved by code; returns the new reference.
+std::int32_t copy_scaled(const Expansion& source, std::int32_t ref, const double* constants, int length,
+                         bool negated, std::uint64_t code, Expansion& out) {
+  const ShapeNode& top = source.shape[static_cast<std::size_t>(ref)];
+  auto node_base = static_cast<std::int32_t>(out.shape.size());
+  auto summand_base = static_cast<std::int32_t>(out.coefs.size());
+  auto first = static_cast<std::int32_t>(top.first);
+  for (std::uint32_t i = top.first; i < top.end; ++i) {
+    double value = source.coefs[i];
+    for (int k = 0; k < length; ++k) value = value * constants[k];
+    out.coefs.push_back(negated ? -value : value);
+    out.codes.push_back(source.codes[i] + code);
+  }
+  auto moved = [&](std::int32_t r) { return is_summand_ref(r) ? ~(~r - first + summand_base) : r - ref + node_base; };
+  std::size_t nodes = top.end - top.first - 1;
+  for (std::size_t k = 0; k < nodes; ++k) {
+    const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
+    out.shape.push_back(ShapeNode{moved(node.left), moved(node.right), 0, 0});
+  }
+  return node_base;
 }
+
+// Appends a range's nodes and summands to out; returns its new reference.
+std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
+  double constants[64];
+  int length = chain_constants(w, v.chain, constants, 64);
+  if (length >= 0) return copy_scaled(*v.expansion, v.ref, constants, length, v.negated, v.code, out);
+  // Chains too long for the array: a slower walk over them for each summand.
+  std::int32_t made = copy_scaled(*v.expansion, v.ref, constants, 0, false, v.code, out);
+  const ShapeNode& top = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+  std::size_t base = out.coefs.size() - (top.end - top.first);
+  for (std::size_t i = base; i < out.coefs.size(); ++i) {
+    double value = chained_value(w, v.chain, out.coefs[i]);
+    out.coefs[i] = v.negated ? -value : value;
+  }
+  return made;
+}
+
+void link(Expansion& out, const Pending& item, std::int32_t ref) {
+  if (item.parent < 0)
+    out.root = ref;
+  else if (item.right)
+    out.shape[static_cast<std::size_t>(item.parent)].right = ref;
+  else
+    out.shape[static_cast<std::size_t>(item.parent)].left = ref;
+}
+
+// Later nodes lie below earlier ones, so one backward pass finds each range
+// and each reach.
+void find_ranges(Expansion& out) {
+  auto first_of = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) : out.shape[static_cast<std::size_t>(ref)].first;
+  };
+  auto end_of = [&](std::int32_t ref) {
+    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) + 1 : out.shape[static_cast<std::size_t>(ref)].end;
+  };
+  out.reach.resize(out.shape.size());
+  for (std::size_t k = out.shape.size(); k-- > 0;) {
+    out.shape[k].first = first_of(out.shape[k].left);
+    out.shape[k].end = end_of(out.shape[k].right);
+    CodeReach l = reach_of_ref(out, out.shape[k].left);
+    CodeReach r = reach_of_ref(out, out.shape[k].right);
+    out.reach[k] = CodeReach{std::min(l.low, r.low), std::max(l.high, r.high)};
+  }
+}
+
+// The summand of a plain range's expansion at ref, with the range's sign.
+double signed_summand(const View& range, std::int32_t ref) {
+  double coef = range.expansion->coefs[static_cast<std::size_t>(~ref)];
+  return range.negated ? -coef : coef;
+}
+
+std::uint64_t summand_code(const View& range, std::int32_t ref) {
+  return range.expansion->codes[static_cast<std::size_t>(~ref)];
+}
+
+// A product of two materialized operands, materialized by the product's
+// split rules on their shapes directly, with the operations and in the
+// preorder that its views would give: the time of materializing a product
+// of planes went to making and splitting views. False, with nothing made,
+// when the chain is too long for its array.
+//   T * (c + d)          ->  T*c, T*d: the range's summands times T
+//   (a + b) * T          ->  a*T, b*T
+//   (a + b) * (c + d)    ->  a*c, (a*d, (b*c, b*d))
+bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& out) {
+  const View& left = w.views[v.a];
+  const View& right = w.views[v.b];
+  // constants[0] is the summand of the operand that is down to one.
+  double constants[65];
+  int length = chain_constants(w, v.chain, constants + 1, 64);
+  if (length < 0) return false;
+  const std::uint64_t code = v.code + left.code + right.code;
+  enum Step { PAIR, REST3, REST2 };
+  struct Frame {
+    Step step;
+    std::int32_t a, b, c, d;  // PAIR: a * c
+    std::int32_t parent;
+    bool right;
+  };
+  auto node_of = [](const View& range, std::int32_t ref) {
+    return range.expansion->shape[static_cast<std::size_t>(ref)];
+  };
+  std::vector<Frame> stack{Frame{PAIR, left.ref, 0, right.ref, 0, item.parent, item.right}};
+  while (!stack.empty()) {
+    Frame f = stack.back();
+    stack.pop_back();
+    Pending at = pending_link(0, Mark{0, 0}, f.parent, f.right);
+    if (f.step != PAIR || (!is_summand_ref(f.a) && !is_summand_ref(f.c))) {
+      auto node = static_cast<std::int32_t>(out.shape.size());
+      out.shape.push_back(ShapeNode{0, 0, 0, 0});
+      link(out, at, node);
+      if (f.step == PAIR) {
+        ShapeNode l = node_of(left, f.a);
+        ShapeNode r = node_of(right, f.c);
+        stack.push_back(Frame{REST3, l.left, l.right, r.left, r.right, node, true});
+        stack.push_back(Frame{PAIR, l.left, 0, r.left, 0, node, false});
+      } else if (f.step == REST3) {
+        stack.push_back(Frame{REST2, f.a, f.b, f.c, f.d, node, true});
+        stack.push_back(Frame{PAIR, f.a, 0, f.d, 0, node, false});
+      } else {
+        stack.push_back(Frame{PAIR, f.b, 0, f.d, 0, node, true});
+        stack.push_back(Frame{PAIR, f.b, 0, f.c, 0, node, false});
+      }
+      continue;
+    }
+    if (is_summand_ref(f.a) && is_summand_ref(f.c)) {
+      double value = signed_summand(left, f.a) * signed_summand(right, f.c);
+      for (int k = 1; k <= length; ++k) value = value * constants[k];
+      out.coefs.push_back(v.negated ? -value : value);
+      out.codes.push_back(summand_code(left, f.a) + summand_code(right, f.c) + code);
+      link(out, at, ~static_cast<std::int32_t>(out.coefs.size() - 1));
+    } else if (is_summand_ref(f.a)) {
+      constants[0] = signed_summand(left, f.a);
+      link(out, at,
+           copy_scaled(*right.expansion, f.c, constants, length + 1, v.negated != right.negated,
+                       summand_code(left, f.a) + code, out));
+    } else {
+      constants[0] = signed_summand(right, f.c);
+      link(out, at,
+           copy_scaled(*left.expansion, f.a, constants, length + 1, v.negated != left.negated,
+                       summand_code(right, f.c) + code, out));
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 // The chain's constants, innermost first.
 int chain_constants(const Walk& w, std::int32_t chain, double* out, int room) {
@@ -362,4 +513,35 @@ Halves split_view(Walk& w, std::uint32_t index) {
     case SUMMAND_VIEW: break;
   }
   return Halves{index, index};
+}
+
+// Left to right in preorder, each node before its operands.
+void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
+  out.root = ~0;
+  std::vector<Pending> stack{pending_link(root, w.mark(), -1, false)};
+  while (!stack.empty()) {
+    Pending item = pop_pending(w, stack);
+    const View v = w.views[item.view];
+    if (v.kind == SUMMAND_VIEW) {
+      out.coefs.push_back(v.coef);
+      out.codes.push_back(v.code);
+      link(out, item, ~static_cast<std::int32_t>(out.coefs.size() - 1));
+      continue;
+    }
+    if (v.kind == RANGE_VIEW) {
+      link(out, item, copy_range(w, v, out));
+      continue;
+    }
+    if (v.kind == PRODUCT_VIEW && is_plain_range(w.views[v.a]) && is_plain_range(w.views[v.b]) &&
+        collect_pair(w, v, item, out))
+      continue;
+    auto node = static_cast<std::int32_t>(out.shape.size());
+    out.shape.push_back(ShapeNode{0, 0, 0, 0});
+    link(out, item, node);
+    Halves halves = split_view(w, item.view);
+    Mark after = w.mark();
+    stack.push_back(pending_link(halves.second, after, node, true));
+    stack.push_back(pending_link(halves.first, after, node, false));
+  }
+  find_ranges(out);
 }

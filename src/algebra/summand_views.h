@@ -50,9 +50,9 @@ struct Mark {
 
 struct Walk {
   Plan& plan;
-  int depth;  // of walks that materialize powers, this one included
-  std::vector<View> views;
-  std::vector<ChainLink> chains;
+  int depth = 0;  // of walks that materialize powers, this one included
+  std::vector<View> views{};
+  std::vector<ChainLink> chains{};
 
   Mark mark() const { return Mark{views.size(), chains.size()}; }
   void cut_back(const Mark& m) {
@@ -61,12 +61,49 @@ struct Walk {
   }
 };
 
+// A view still to walk, with the mark that popping it cuts the arena back to.
+struct Pending {
+  std::uint32_t view;
+  Mark mark;
+  std::int32_t parent;  // materializing: the node whose link receives it, -1 for none
+  bool right;           // materializing: the parent's right link, not its left
+};
+
+// A view to stream, which links into nothing.
+inline Pending pending_summands(std::uint32_t view, Mark mark) {
+  Pending item{};
+  item.view = view;
+  item.mark = mark;
+  item.parent = -1;
+  return item;
+}
+
+// A view to materialize into the left or right link of node parent (-1: the root).
+inline Pending pending_link(std::uint32_t view, Mark mark, std::int32_t parent, bool right) {
+  Pending item = pending_summands(view, mark);
+  item.parent = parent;
+  item.right = right;
+  return item;
+}
+
+// The top of the stack, with the views made since it was pushed dropped:
+// none of them is reachable from what is left to walk.
+inline Pending pop_pending(Walk& w, std::vector<Pending>& stack) {
+  Pending item = stack.back();
+  stack.pop_back();
+  w.cut_back(item.mark);
+  return item;
+}
+
+// A range of a materialized expansion with no constants to multiply: two of
+// them make a product that both the walk and its materialization take by
+// their shapes directly.
+inline bool is_plain_range(const View& v) { return v.kind == RANGE_VIEW && v.chain < 0; }
+
 struct Halves {
   std::uint32_t first;
   std::uint32_t second;
 };
-
-std::uint32_t summand_view(Walk& w, double coef, std::uint64_t code);
 
 // The view of a plan node's expansion, with the reference's sign.
 std::uint32_t plan_view(Walk& w, PlanRef ref);

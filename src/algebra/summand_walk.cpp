@@ -1,8 +1,8 @@
-// summand_walk.cpp: walks views of the expanded tree on an explicit stack:
-// streaming their summands right to left into the term list's merge, or
-// materializing them left to right with their shape. Ranges of materialized
-// summands, and products of two materialized operands, are streamed by
-// loops of their own, which is where the time goes.
+// summand_walk.cpp: streams the summands of views of the expanded tree,
+// right to left, into the term list's merge, on an explicit stack; a plan
+// node is materialized by collect_expansion (summand_views.cpp). Ranges of
+// materialized summands, and products of two materialized operands, are
+// streamed by loops of their own, which is where the time goes.
 #include "algebra/summand_walk.h"
 
 #include <algorithm>
@@ -13,22 +13,6 @@
 #include "algebra/summand_views.h"
 
 namespace {
-
-struct Pending {
-  std::uint32_t view;
-  Mark mark;
-  std::int32_t parent;  // materializing: the node whose link receives it
-  bool right;
-};
-
-// The top of the stack, with the views made since it was pushed dropped:
-// none of them is reachable from what is left to walk.
-Pending pop_pending(Walk& w, std::vector<Pending>& stack) {
-  Pending item = stack.back();
-  stack.pop_back();
-  w.cut_back(item.mark);
-  return item;
-}
 
 enum ShareOverlap { OVERLAP_NONE, OVERLAP_PART, OVERLAP_WHOLE };
 
@@ -276,8 +260,6 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
   return true;
 }
 
-bool is_plain_range(const View& v) { return v.kind == RANGE_VIEW && v.chain < 0; }
-
 // Splitting below this many summands costs more than testing each one.
 constexpr std::uint64_t filtered_summands = 64;
 
@@ -286,193 +268,12 @@ std::uint64_t range_summands(const View& v) {
   return node.end - node.first;
 }
 
-
-// Appends a range's nodes and summands to out; returns its new reference.
-// Appends the nodes and summands under ref of source to out, each summand
-// times the constants, innermost first, then negated if asked, its code
-// moved by code; returns the new reference.
-std::int32_t copy_scaled(const Expansion& source, std::int32_t ref, const double* constants, int length,
-                         bool negated, std::uint64_t code, Expansion& out) {
-  const ShapeNode& top = source.shape[static_cast<std::size_t>(ref)];
-  auto node_base = static_cast<std::int32_t>(out.shape.size());
-  auto summand_base = static_cast<std::int32_t>(out.coefs.size());
-  auto first = static_cast<std::int32_t>(top.first);
-  for (std::uint32_t i = top.first; i < top.end; ++i) {
-    double value = source.coefs[i];
-    for (int k = 0; k < length; ++k) value = value * constants[k];
-    out.coefs.push_back(negated ? -value : value);
-    out.codes.push_back(source.codes[i] + code);
-  }
-  auto moved = [&](std::int32_t r) { return is_summand_ref(r) ? ~(~r - first + summand_base) : r - ref + node_base; };
-  std::size_t nodes = top.end - top.first - 1;
-  for (std::size_t k = 0; k < nodes; ++k) {
-    const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
-    out.shape.push_back(ShapeNode{moved(node.left), moved(node.right), 0, 0});
-  }
-  return node_base;
-}
-
-// Appends a range's nodes and summands to out; returns its new reference.
-std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
-  double constants[64];
-  int length = chain_constants(w, v.chain, constants, 64);
-  if (length >= 0) return copy_scaled(*v.expansion, v.ref, constants, length, v.negated, v.code, out);
-  // Chains too long for the array: a slower walk over them for each summand.
-  std::int32_t made = copy_scaled(*v.expansion, v.ref, constants, 0, false, v.code, out);
-  const ShapeNode& top = v.expansion->shape[static_cast<std::size_t>(v.ref)];
-  std::size_t base = out.coefs.size() - (top.end - top.first);
-  for (std::size_t i = base; i < out.coefs.size(); ++i) {
-    double value = chained_value(w, v.chain, out.coefs[i]);
-    out.coefs[i] = v.negated ? -value : value;
-  }
-  return made;
-}
-
-void link(Expansion& out, const Pending& item, std::int32_t ref) {
-  if (item.parent < 0)
-    out.root = ref;
-  else if (item.right)
-    out.shape[static_cast<std::size_t>(item.parent)].right = ref;
-  else
-    out.shape[static_cast<std::size_t>(item.parent)].left = ref;
-}
-
-// Later nodes lie below earlier ones, so one backward pass finds each range
-// and each reach.
-void find_ranges(Expansion& out) {
-  auto first_of = [&](std::int32_t ref) {
-    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) : out.shape[static_cast<std::size_t>(ref)].first;
-  };
-  auto end_of = [&](std::int32_t ref) {
-    return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) + 1 : out.shape[static_cast<std::size_t>(ref)].end;
-  };
-  out.reach.resize(out.shape.size());
-  for (std::size_t k = out.shape.size(); k-- > 0;) {
-    out.shape[k].first = first_of(out.shape[k].left);
-    out.shape[k].end = end_of(out.shape[k].right);
-    CodeReach l = reach_of_ref(out, out.shape[k].left);
-    CodeReach r = reach_of_ref(out, out.shape[k].right);
-    out.reach[k] = CodeReach{std::min(l.low, r.low), std::max(l.high, r.high)};
-  }
-}
-
 }  // namespace
 
-// The summand of a plain range's expansion at ref, with the range's sign.
-double signed_summand(const View& range, std::int32_t ref) {
-  double coef = range.expansion->coefs[static_cast<std::size_t>(~ref)];
-  return range.negated ? -coef : coef;
-}
-
-std::uint64_t summand_code(const View& range, std::int32_t ref) {
-  return range.expansion->codes[static_cast<std::size_t>(~ref)];
-}
-
-// A product of two materialized operands, materialized by the product's
-// split rules on their shapes directly, with the operations and in the
-// preorder that its views would give: the time of materializing a product
-// of planes went to making and splitting views. False, with nothing made,
-// when the chain is too long for its array.
-//   T * (c + d)          ->  T*c, T*d: the range's summands times T
-//   (a + b) * T          ->  a*T, b*T
-//   (a + b) * (c + d)    ->  a*c, (a*d, (b*c, b*d))
-bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& out) {
-  const View& left = w.views[v.a];
-  const View& right = w.views[v.b];
-  // constants[0] is the summand of the operand that is down to one.
-  double constants[65];
-  int length = chain_constants(w, v.chain, constants + 1, 64);
-  if (length < 0) return false;
-  const std::uint64_t code = v.code + left.code + right.code;
-  enum Step { PAIR, REST3, REST2 };
-  struct Frame {
-    Step step;
-    std::int32_t a, b, c, d;  // PAIR: a * c
-    std::int32_t parent;
-    bool right;
-  };
-  auto node_of = [](const View& range, std::int32_t ref) {
-    return range.expansion->shape[static_cast<std::size_t>(ref)];
-  };
-  std::vector<Frame> stack{Frame{PAIR, left.ref, 0, right.ref, 0, item.parent, item.right}};
-  while (!stack.empty()) {
-    Frame f = stack.back();
-    stack.pop_back();
-    Pending at{0, Mark{0, 0}, f.parent, f.right};
-    if (f.step != PAIR || (!is_summand_ref(f.a) && !is_summand_ref(f.c))) {
-      auto node = static_cast<std::int32_t>(out.shape.size());
-      out.shape.push_back(ShapeNode{0, 0, 0, 0});
-      link(out, at, node);
-      if (f.step == PAIR) {
-        ShapeNode l = node_of(left, f.a);
-        ShapeNode r = node_of(right, f.c);
-        stack.push_back(Frame{REST3, l.left, l.right, r.left, r.right, node, true});
-        stack.push_back(Frame{PAIR, l.left, 0, r.left, 0, node, false});
-      } else if (f.step == REST3) {
-        stack.push_back(Frame{REST2, f.a, f.b, f.c, f.d, node, true});
-        stack.push_back(Frame{PAIR, f.a, 0, f.d, 0, node, false});
-      } else {
-        stack.push_back(Frame{PAIR, f.b, 0, f.d, 0, node, true});
-        stack.push_back(Frame{PAIR, f.b, 0, f.c, 0, node, false});
-      }
-      continue;
-    }
-    if (is_summand_ref(f.a) && is_summand_ref(f.c)) {
-      double value = signed_summand(left, f.a) * signed_summand(right, f.c);
-      for (int k = 1; k <= length; ++k) value = value * constants[k];
-      out.coefs.push_back(v.negated ? -value : value);
-      out.codes.push_back(summand_code(left, f.a) + summand_code(right, f.c) + code);
-      link(out, at, ~static_cast<std::int32_t>(out.coefs.size() - 1));
-    } else if (is_summand_ref(f.a)) {
-      constants[0] = signed_summand(left, f.a);
-      link(out, at,
-           copy_scaled(*right.expansion, f.c, constants, length + 1, v.negated != right.negated,
-                       summand_code(left, f.a) + code, out));
-    } else {
-      constants[0] = signed_summand(right, f.c);
-      link(out, at,
-           copy_scaled(*left.expansion, f.a, constants, length + 1, v.negated != left.negated,
-                       summand_code(right, f.c) + code, out));
-    }
-  }
-  return true;
-}
-
-// Left to right in preorder, each node before its operands.
-void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
-  out.root = ~0;
-  std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
-  while (!stack.empty()) {
-    Pending item = pop_pending(w, stack);
-    const View v = w.views[item.view];
-    if (v.kind == SUMMAND_VIEW) {
-      out.coefs.push_back(v.coef);
-      out.codes.push_back(v.code);
-      link(out, item, ~static_cast<std::int32_t>(out.coefs.size() - 1));
-      continue;
-    }
-    if (v.kind == RANGE_VIEW) {
-      link(out, item, copy_range(w, v, out));
-      continue;
-    }
-    if (v.kind == PRODUCT_VIEW && is_plain_range(w.views[v.a]) && is_plain_range(w.views[v.b]) &&
-        collect_pair(w, v, item, out))
-      continue;
-    auto node = static_cast<std::int32_t>(out.shape.size());
-    out.shape.push_back(ShapeNode{0, 0, 0, 0});
-    link(out, item, node);
-    Halves halves = split_view(w, item.view);
-    Mark after = w.mark();
-    stack.push_back(Pending{halves.second, after, node, true});
-    stack.push_back(Pending{halves.first, after, node, false});
-  }
-  find_ranges(out);
-}
-
 void stream_summands(Plan& plan, SummandSink& sink) {
-  Walk w{plan, 0, {}, {}};
+  Walk w{plan};
   std::uint32_t root = plan_view(w, plan.root);
-  std::vector<Pending> stack{Pending{root, w.mark(), -1, false}};
+  std::vector<Pending> stack{pending_summands(root, w.mark())};
   while (!stack.empty()) {
     Pending item = pop_pending(w, stack);
     const View v = w.views[item.view];
@@ -499,13 +300,14 @@ void stream_summands(Plan& plan, SummandSink& sink) {
     // The right operand on top: the term list meets the last summand first.
     Halves halves = split_view(w, item.view);
     Mark after = w.mark();
-    stack.push_back(Pending{halves.first, after, -1, false});
-    stack.push_back(Pending{halves.second, after, -1, false});
+    stack.push_back(pending_summands(halves.first, after));
+    stack.push_back(pending_summands(halves.second, after));
   }
 }
 
 Expansion materialize_plan_node(Plan& plan, std::uint32_t index) {
-  Walk w{plan, 1, {}, {}};
+  Walk w{plan};
+  w.depth = 1;
   std::uint32_t root = plan_view(w, PlanRef{index, false});
   Expansion out;
   // Its summands are counted, and few enough to materialize: room for them

@@ -11,16 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "output/term_list.h"
-
-// Exponents coded as x * x_scale + y * y_scale + z, with scales wide enough
-// that no digit carries into the next: codes add as exponents do.
-struct MonomialCode {
-  std::uint64_t x_scale;
-  std::uint64_t y_scale;
-  bool dense;          // codes index an array of `size` accumulators
-  std::uint64_t size;
-};
+#include "algebra/monomial_code.h"
+#include "algebra/term_list.h"
 
 // The codes an expansion's summands can have, low to high inclusive: codes
 // add, so a product's reach is the sum of its operands'. The threaded walk

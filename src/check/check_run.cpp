@@ -95,7 +95,7 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
   lexer_reset(input);
   // The same tree as polyprim's: beyond the streaming limit the merging in
   // plain doubles follows the tree's shape, down to the last digits.
-  parser_folds_monomials = true;
+  settle_run_mode(every_path);
   errno = 0;
   bool parsed = yyparse() == 0;
   if (std::ferror(input)) {
@@ -110,7 +110,7 @@ int check_expression(std::FILE* input, const std::string& file_name, const Check
   show(run, source, input_diagnostics(run.notes));
   if (!parsed) return 1;
 
-  TermCell* list = expand_parsed_expression(every_path);
+  TermCell* list = expand_parsed_expression();
   if (holds_quotient(list)) show(run, source, quotient_diagnostics(run.notes));
   // Above the order limit the writer refuses the polynomial, digits and all.
   if (max_degree(list) <= max_order) show(run, source, coefficient_diagnostics(list, options.digits));

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "algebra/term_list.h"
 #include "check/diagnostics.h"
-#include "output/term_list.h"
 
 // One warning per monomial whose coefficient, written with digits decimals,
 // shows fewer than three significant digits (0.000000 among them), naming

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "output/term_list.h"
+#include "algebra/term_list.h"
 
 struct PrintedPrimitive {
   bool written = false;  // false until a primitive has been written

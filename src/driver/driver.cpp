@@ -10,34 +10,31 @@
 #include "algebra/order_certainty.h"
 #include "algebra/path_choice.h"
 #include "algebra/stream_expand.h"
+#include "algebra/term_list.h"
+#include "algebra/tree_facts.h"
 #include "model/fatal.h"
 #include "model/float_traps.h"
 #include "model/program_exit.h"
 #include "output/primitive.h"
-#include "output/term_list.h"
 #include "reader/parser.h"
 
 namespace {
 
-TermCell* expand_to_term_list(Node* root, PathSet allowed) {
-  PathChoice choice = choose_expansion_path(root, expression_multiplies_sums, allowed);
-  switch (choice.path) {
+PathSet allowed_paths = every_path;
+
+// Only products and powers of sums make the expansion long, so only they
+// are analysed; without one, term by term is linear and fastest. The
+// reference run always expands term by term.
+bool worth_analysing(PathSet allowed) { return !is_reference_run(allowed) && expression_multiplies_sums; }
+
+TermCell* expand_to_term_list(Node* root, const TreeFacts& facts, ExpansionPath path) {
+  switch (path) {
     case EXACT_MERGE_PATH:
     case BUDGET_MERGE_PATH: return merged_term_list(root);
-    case STREAM_PATH: return streamed_term_list(root, choice.summary);
+    case STREAM_PATH: return streamed_term_list(root, facts);
     case TREE_PATH: break;
   }
   return build_term_list(normalize(root, 0));
-}
-
-// A result whose order is proven to be refused ends here, with the message
-// the writer would give after the whole expansion. Only products and powers
-// of sums make the expansion long, so only they are analysed; the tree-only
-// reference always expands.
-void refuse_certain_order(const Node* root, PathSet allowed) {
-  if (allowed == tree_path_only || !expression_multiplies_sums) return;
-  int order = certain_refused_order(root);
-  if (order != 0) fail_order_too_high(order);
 }
 
 }  // namespace
@@ -48,25 +45,39 @@ void buffer_standard_output() {
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
 }
 
-TermCell* expand_parsed_expression(PathSet allowed) {
-  refuse_certain_order(expression_root, allowed);
+void settle_run_mode(PathSet allowed) {
+  allowed_paths = allowed;
+  // The reference parses the text as written, so the differential tests
+  // compare the folded parse against it.
+  parser_folds_monomials = !is_reference_run(allowed);
+}
+
+TermCell* expand_parsed_expression() {
+  TreeFacts facts{};
+  ExpansionPath path = TREE_PATH;
+  if (worth_analysing(allowed_paths)) {
+    facts = analyse_tree(expression_root);
+    // A result whose order is proven to be refused ends here, with the
+    // message the writer would give after the whole expansion.
+    int order = certain_refused_order(facts);
+    if (order != 0) fail_order_too_high(order);
+    path = choose_expansion_path(facts, allowed_paths);
+  }
   install_float_fault_handler();
   enable_float_traps();
-  TermCell* list = expand_to_term_list(expression_root, allowed);
+  TermCell* list = expand_to_term_list(expression_root, facts, path);
   expression_root = nullptr;
   disable_float_traps();
   return list;
 }
 
 void run_program(PathSet allowed) {
-  // The tree-only reference parses the text as written, so the differential
-  // tests compare the folded parse against it.
-  parser_folds_monomials = allowed != tree_path_only;
+  settle_run_mode(allowed);
   if (yyparse() != 0) {
     std::fputs("{ Failed to parse the expression }\n", stdout);
     end_program(1);
   }
-  TermCell* list = expand_parsed_expression(allowed);
+  TermCell* list = expand_parsed_expression();
   write_primitive(list);
   free_terms(list);
   end_program(0);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "model/limits.h"
 #include "model/program_exit.h"
 
 void (*fatal_message_hook)(const char* message) = nullptr;
@@ -43,7 +44,9 @@ void fail_non_integer_exponent(double exponent) {
 }
 
 void fail_exponent_out_of_range(int exponent) {
-  fail_formatted("Exponent %d is out of range, 32767 is the largest\n", exponent);
+  char message[160];
+  std::snprintf(message, sizeof message, "Exponent %d is out of range, %d is the largest\n", exponent, largest_exponent);
+  fail_with(message);
 }
 
 void fail_order_too_high(int order) {

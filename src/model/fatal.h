@@ -17,7 +17,7 @@
 [[noreturn]] void fail_negative_exponent(double exponent);
 [[noreturn]] void fail_non_integer_exponent(double exponent);
 
-// A product or power of monomials made an exponent above 32767.
+// A product or power of monomials made an exponent above largest_exponent.
 [[noreturn]] void fail_exponent_out_of_range(int exponent);
 
 // The polynomial's order is above the largest the writer lays out.

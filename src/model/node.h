@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "model/limits.h"
+
 // ORDER: token codes and node kinds (see reader/tokens.h).
 enum : std::int16_t {
   NUMBER = 257,  // token only: a literal becomes a value node
@@ -18,9 +20,6 @@ enum : std::int16_t {
   POWER = 266,   // right is a value node holding the whole exponent
   NEGATE = 267,  // operand in left, right is null
 };
-
-// Exponents are signed 16-bit: the largest that a TERM can hold.
-constexpr int largest_exponent = 32767;
 
 struct Node {
   std::int16_t kind;

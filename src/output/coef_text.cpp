@@ -12,7 +12,7 @@ namespace {
 
 // Below 2^64 every whole double converts exactly to a 64-bit unsigned integer
 // (from 2^53 on every double is whole).
-constexpr double kExactWholeLimit = 18446744073709551616.0;
+constexpr double exact_whole_limit = 18446744073709551616.0;
 
 std::size_t format_whole(double value, char* text, int decimals) {
   std::size_t length = 0;
@@ -36,7 +36,7 @@ std::size_t format_whole(double value, char* text, int decimals) {
 }  // namespace
 
 std::size_t format_coef(double value, char* text, int digits) {
-  if (std::fabs(value) < kExactWholeLimit && value == std::trunc(value)) return format_whole(value, text, digits);
+  if (std::fabs(value) < exact_whole_limit && value == std::trunc(value)) return format_whole(value, text, digits);
   int length = std::snprintf(text, coef_text_room, "%.*f", digits, value);
   return length < 0 ? 0 : static_cast<std::size_t>(length);
 }

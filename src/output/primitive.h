@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "algebra/term_list.h"
+#include "model/limits.h"
 #include "output/coef_text.h"
-#include "output/term_list.h"
-
-constexpr int max_order = 34;
 
 // The highest total degree of the TERM cells, 0 when there are none. Wider
 // than the exponents, since three of them can add past 16 bits.

@@ -6,9 +6,11 @@
 
 #include <vector>
 
+#include "model/limits.h"
 #include "preview/camera.h"
 
-constexpr int max_ray_degree = 34;
+// The primitive's largest order: every polynomial the preview meets.
+constexpr int max_ray_degree = max_order;
 
 // Dense in u, v, s: u^i v^j s^k at (i*(order+1) + j)*(order+1) + k, for
 // i + j + k <= order; other entries are unused.

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "model/monomial.h"
 #include "model/node.h"
 #include "reader/lexer.h"
 #include "reader/reader_notes.h"
@@ -180,28 +181,18 @@ Node* note_product(Node* product) {
 
 bool is_unit_term(const Node* node) { return node->kind == TERM && node->coef == 1.0; }
 
-// The node, a TERM with no operands, becomes coef * x^xexp * y^yexp * z^zexp
-// when every exponent fits; otherwise it stays as it is and the answer is
-// false, so that the expansion meets the product and writes its message.
-bool become_term_if_fits(Node* node, double coef, int xexp, int yexp, int zexp) {
-  if (xexp > largest_exponent || yexp > largest_exponent || zexp > largest_exponent) return false;
-  *node = Node{TERM, coef, static_cast<std::int16_t>(xexp), static_cast<std::int16_t>(yexp),
-               static_cast<std::int16_t>(zexp), nullptr, nullptr};
-  return true;
-}
-
-// a*m * b*n  ->  (a*b)*m*n, as the expansion would multiply it. With a or b
-// exactly 1 the product is exact and raises nothing, and the exponents are
-// checked first, so no message or fault moves from the expansion into the
-// parse. The notes record tokens and reductions, which folding leaves as
-// they are. The left factor's node becomes the product, so a folded product
-// allocates nothing; null where the product cannot be folded.
+// a*m * b*n  ->  (a*b)*m*n, formed as the expansion forms it. With a or b
+// exactly 1 the product is exact and raises nothing, and a product whose
+// exponents do not fit stays a TIMES node, so no message or fault moves from
+// the expansion into the parse. The notes record tokens and reductions, which
+// folding leaves as they are. The left factor's node becomes the product, so
+// a folded product allocates nothing; null where the product cannot be folded.
 Node* fold_product(Node* left, Node* right) {
   if (!parser_folds_monomials || left->kind != TERM || right->kind != TERM) return nullptr;
   if (!is_unit_term(left) && !is_unit_term(right)) return nullptr;
-  if (!become_term_if_fits(left, left->coef * right->coef, left->xexp + right->xexp, left->yexp + right->yexp,
-                           left->zexp + right->zexp))
-    return nullptr;
+  Monomial product = product_of_terms(left, right);
+  if (!exponents_fit(product)) return nullptr;
+  become_monomial(left, product);
   free_node(right);
   return left;
 }
@@ -213,18 +204,19 @@ Node* make_product(Node* left, Node* right) {
   return note_product(make_node(TIMES, left, right));
 }
 
-// (1*m)^e  ->  1*m^e: the expansion's power of the coefficient 1 is 1 without
-// pow, so only the exponents can fail, and they are checked first. The sign
-// of a negated power reaches the TERM later as a factor -1.0, as it would
-// reach the raised power. The exponent is checked as make_node would check
-// it; the base's node becomes the power, so a folded power allocates
-// nothing. Null where the power cannot be folded.
+// (1*m)^e  ->  1*m^e, formed as the expansion forms it: its power of the
+// coefficient 1 is 1 without pow, so only the exponents can fail, and a power
+// whose exponents do not fit stays a POWER node. The sign of a negated power
+// reaches the TERM later as a factor -1.0, as it would reach the raised
+// power. The exponent is checked as make_node would check it; the base's node
+// becomes the power, so a folded power allocates nothing. Null where the
+// power cannot be folded.
 Node* fold_power(Node* base, Node* exponent_value) {
   if (!parser_folds_monomials || !is_unit_term(base)) return nullptr;
   check_power_exponent(exponent_value->coef);
-  int exponent = static_cast<int>(exponent_value->coef);
-  if (!become_term_if_fits(base, 1.0, base->xexp * exponent, base->yexp * exponent, base->zexp * exponent))
-    return nullptr;
+  Monomial power = power_of_term(base, static_cast<int>(exponent_value->coef));
+  if (!exponents_fit(power)) return nullptr;
+  become_monomial(base, power);
   free_node(exponent_value);
   return base;
 }

@@ -40,8 +40,8 @@ TEST(MergeExpand, ExactPathGivesTheTreeResultBitForBit) {
       std::string input = maker.input();
       Node* root = parse_text(input);
       ASSERT_NE(nullptr, root) << input;
-      TreeSummary summary = summarize_tree(root);
-      if (!merge_is_exact(summary) || summary.term_count > kTreeLimit) {
+      TreeFacts facts = analyse_tree(root);
+      if (!merge_is_exact(facts) || facts.root.count > kTreeLimit) {
         free_tree(root);
         continue;
       }
@@ -85,7 +85,7 @@ TEST(MergeExpand, EdgesOfTheExactPath) {
     SCOPED_TRACE(std::string(c.input) + "  (" + c.why + ")");
     Node* root = parse_text(c.input);
     ASSERT_NE(nullptr, root);
-    ASSERT_TRUE(merge_is_exact(summarize_tree(root)));
+    ASSERT_TRUE(merge_is_exact(analyse_tree(root)));
     BothLists lists = expand_both_ways(root);
     EXPECT_TRUE(identical_terms(lists.tree, lists.merged))
         << "tree:   " << describe_terms(lists.tree) << "\nmerged: " << describe_terms(lists.merged);
@@ -106,7 +106,7 @@ TEST(MergeExpand, InexactMergingAgreesToRounding) {
     SCOPED_TRACE(input);
     Node* root = parse_text(input);
     ASSERT_NE(nullptr, root);
-    ASSERT_FALSE(summarize_tree(root).exact);
+    ASSERT_FALSE(analyse_tree(root).exact);
     BothLists lists = expand_both_ways(root);
     const TermCell* a = lists.tree;
     const TermCell* b = lists.merged;

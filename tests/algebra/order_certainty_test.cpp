@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "algebra/expand.h"
+#include "algebra/term_list.h"
 #include "output/primitive.h"
-#include "output/term_list.h"
 #include "support/parse_text.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 int proven_order(const std::string& input) {
   Node* root = parse_text(input);
   if (root == nullptr) return -1;
-  int order = certain_refused_order(root);
+  int order = certain_refused_order(analyse_tree(root));
   free_tree(root);
   return order;
 }
@@ -58,6 +58,8 @@ const std::vector<OrderCase> kOrderCases = {
     {"(x*y+z)^20*(x+1)^30.", 70, EXPAND, "leads multiply"},
     {"x^35 + 1/y.", 35, EXPAND, "a quotient beside the sum is a summand of its own"},
     {"x^40/y + y^36.", 36, EXPAND, "the quotient's x^40 is no TERM"},
+    // the quotient found below, not from the ancestors: signs and differences pass it up
+    {"y^36 - -(1/y - x^40).", 40, EXPAND, "a quotient under a sign and two differences"},
     {"w*x^40 + y^36.", 36, EXPAND, "an unknown identifier reads as 0, so w*x^40 is proven 0"},
     {"0*(x+1)^50 + (y+1)^36.", 36, EXPAND, "a power of a sum times 0"},
     {"x^40*0.00000000011 + 1.", 40, EXPAND, "1.1e-10 is not negligible"},
@@ -77,6 +79,8 @@ const std::vector<OrderCase> kOrderCases = {
     {"x^40*(1/y) + y^36.", 0, EXPAND, "a quotient inside a product"},
     {"(x + 1/y)^40.", 0, EXPAND, "a quotient under a power"},
     {"(x^40 + 1)/y.", 0, EXPAND, "a quotient alone: no TERM at all"},
+    {"(1/x)/y + x^40.", 0, EXPAND, "a quotient inside a quotient"},
+    {"(1/y)^0*x^40 + 1.", 0, EXPAND, "a quotient under a zeroth power is not analysed either"},
     {"(1E300*x)^40.", 0, TOO_COSTLY, "pow overflows, and its line comes first"},
     {"1E200*x^20*1E200*x^20.", 0, TOO_COSTLY, "the product overflows: a trapped fault first"},
     {"(2*x)^1023.", 0, EXPAND, "2^1023 is too close to the largest double"},

@@ -13,12 +13,12 @@
 
 namespace {
 
-TreeSummary summary_of(const std::string& input) {
+TreeFacts facts_of(const std::string& input) {
   Node* root = parse_text(input);
-  if (root == nullptr) return TreeSummary{};
-  TreeSummary summary = summarize_tree(root);
+  if (root == nullptr) return TreeFacts{};
+  TreeFacts facts = analyse_tree(root);
   free_tree(root);
-  return summary;
+  return facts;
 }
 
 // The product of n planes a*x + b*y + c*z + d with the given coefficient text for a.
@@ -50,15 +50,15 @@ const char* path_name(ExpansionPath path) {
 
 // What the analysis proves: "exact" when merging gives the term-by-term
 // bytes, "stream" when streaming does, otherwise "tree".
-const char* verdict(const TreeSummary& summary) {
-  if (merge_is_exact(summary)) return "exact";
-  return stream_is_faithful(summary) ? "stream" : "tree";
+const char* verdict(const TreeFacts& facts) {
+  if (merge_is_exact(facts)) return "exact";
+  return stream_is_faithful(facts) ? "stream" : "tree";
 }
 
 ExpansionPath path_for(const std::string& input, PathSet allowed) {
   Node* root = parse_text(input);
   if (root == nullptr) return TREE_PATH;
-  ExpansionPath path = choose_expansion_path(root, true, allowed).path;
+  ExpansionPath path = choose_expansion_path(analyse_tree(root), allowed);
   free_tree(root);
   return path;
 }
@@ -95,6 +95,8 @@ const std::vector<VerdictCase> kVerdictCases = {
     {"(x+1)^53.", "tree", "binomial wraps from 35 on"},
     {"x/y + 1.", "tree", "a quotient"},
     {"(x+1)*(y/(1+z)).", "tree", "a quotient inside a product"},
+    // regression: a power of a base of quotients alone counted its summands by dividing by 0
+    {"(1/x + 1/y)^2*(x+1).", "tree", "a power of quotients alone: no TERM to count"},
     {"(x^200)^200.", "tree", "exponent bound 40000: the tree writes the message"},
     {"x^32767*x.", "tree", "exponent bound 32768"},
     {"((x^200)^200)^0 + 1.", "tree", "the base of a zeroth power is still expanded"},
@@ -120,7 +122,7 @@ const std::vector<VerdictCase> kVerdictCases = {
 TEST(PathChoice, WhatTheAnalysisProves) {
   for (const VerdictCase& c : kVerdictCases) {
     SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
-    EXPECT_STREQ(c.want, verdict(summary_of(c.input)));
+    EXPECT_STREQ(c.want, verdict(facts_of(c.input)));
   }
 }
 
@@ -170,21 +172,21 @@ TEST(PathChoice, MergesOnlyWhereProductsMultiplySummands) {
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
-    TreeSummary summary = summary_of(c.input);
-    ASSERT_TRUE(merge_is_exact(summary));
+    TreeFacts facts = facts_of(c.input);
+    ASSERT_TRUE(merge_is_exact(facts));
     EXPECT_STREQ(path_name(c.want), path_name(path_for(c.input, every_path)));
   }
 }
 
-TEST(PathChoice, SummaryFlags) {
-  TreeSummary quotient = summary_of("x/y.");
+TEST(PathChoice, TreeFlags) {
+  TreeFacts quotient = facts_of("x/y.");
   EXPECT_TRUE(quotient.has_quotient);
-  TreeSummary wrapped = summary_of("(x+1)^35.");
+  TreeFacts wrapped = facts_of("(x+1)^35.");
   EXPECT_TRUE(wrapped.has_large_power_of_sum);
   EXPECT_TRUE(wrapped.exact);  // 2^35, but the wrap alone rules it out
-  TreeSummary exponent = summary_of("(x^200)^200.");
+  TreeFacts exponent = facts_of("(x^200)^200.");
   EXPECT_FALSE(exponent.exponents_in_range);
-  TreeSummary tenth = summary_of("0.1*x.");
+  TreeFacts tenth = facts_of("0.1*x.");
   EXPECT_FALSE(tenth.exact);
   EXPECT_FALSE(tenth.has_quotient);
 }
@@ -205,7 +207,7 @@ TEST(PathChoice, TermCountMatchesTheExpansion) {
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
-    EXPECT_EQ(summands_after_expansion(input), summary_of(input).term_count);
+    EXPECT_EQ(summands_after_expansion(input), facts_of(input).root.count);
   }
 }
 
@@ -224,9 +226,9 @@ TEST(PathChoice, TermCountOfLargeInputs) {
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 60));
-    EXPECT_EQ(c.want, summary_of(c.input).term_count);
+    EXPECT_EQ(c.want, facts_of(c.input).root.count);
   }
-  EXPECT_GT(summary_of("(x+y+z+1)^2000.").term_count, stream_limit);
+  EXPECT_GT(facts_of("(x+y+z+1)^2000.").root.count, stream_limit);
 }
 
 }  // namespace

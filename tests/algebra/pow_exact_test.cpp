@@ -2,7 +2,7 @@
 // c^e exactly for a dyadic c = m * 2^-f whenever |m|^e < 2^53 and f * e <= 33,
 // since the term-by-term expansion raises coefficients with pow while the
 // merging path multiplies. This checks that promise of the C library here.
-#include "algebra/monomial.h"
+#include "model/monomial.h"
 
 #include <cmath>
 #include <cstdint>

@@ -26,13 +26,13 @@ bool compare_paths(const std::string& input, std::uint64_t limit, unsigned threa
   Node* root = parse_text(input);
   EXPECT_NE(nullptr, root) << input;
   if (root == nullptr) return false;
-  TreeSummary summary = summarize_tree(root);
-  if (!stream_is_faithful(summary) || summary.term_count > limit) {
+  TreeFacts facts = analyse_tree(root);
+  if (!stream_is_faithful(facts) || facts.root.count > limit) {
     free_tree(root);
     return false;
   }
   TermCell* tree = build_term_list(normalize(copy_tree(root), 0));
-  TermCell* streamed = threads == 0 ? streamed_term_list(root, summary) : streamed_term_list(root, summary, threads);
+  TermCell* streamed = threads == 0 ? streamed_term_list(root, facts) : streamed_term_list(root, facts, threads);
   EXPECT_TRUE(identical_terms(tree, streamed)) << input << " on " << threads << " threads\n tree:     "
                                                << describe_terms(tree)
                                                << "\n streamed: " << describe_terms(streamed);
@@ -127,9 +127,9 @@ TermCell* streamed_on(const std::string& input, unsigned threads) {
   Node* root = parse_text(input);
   EXPECT_NE(nullptr, root) << input;
   if (root == nullptr) return nullptr;
-  TreeSummary summary = summarize_tree(root);
-  EXPECT_TRUE(stream_is_faithful(summary)) << input;
-  return streamed_term_list(root, summary, threads);
+  TreeFacts facts = analyse_tree(root);
+  EXPECT_TRUE(stream_is_faithful(facts)) << input;
+  return streamed_term_list(root, facts, threads);
 }
 
 // Expansions too large for the tree, whose materialized operands are large

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "algebra/term_list.h"
 #include "model/node.h"
-#include "output/term_list.h"
 #include "support/test_nodes.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "algebra/expand.h"
+#include "algebra/term_list.h"
 #include "output/primitive.h"
-#include "output/term_list.h"
 #include "reader/parser.h"
 #include "reader/scanner_input.h"
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "algebra/term_list.h"
 #include "model/node.h"
-#include "output/term_list.h"
 
 // Each cell as coef, then its exponents, with enough digits to tell any two
 // doubles apart.

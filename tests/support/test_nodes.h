@@ -6,8 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "algebra/term_list.h"
 #include "model/node.h"
-#include "output/term_list.h"
 
 // The TERM coef * x^x * y^y * z^z, built the way the expansion leaves it.
 inline Node* make_term(double coef, int x, int y, int z) {

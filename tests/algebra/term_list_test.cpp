@@ -1,7 +1,7 @@
 // term_list_test.cpp: collecting, merging, ordering and pruning summands.
 // Lists are shown as text: a TERM as coef[xexp,yexp,zexp] ("%g"), anything else
 // in infix form; where "%g" hides a difference the coefficient is compared exactly.
-#include "output/term_list.h"
+#include "algebra/term_list.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "algebra/term_list_reference.h"
 #include "model/node.h"
-#include "output/term_list_reference.h"
 #include "support/test_nodes.h"
 
 namespace {

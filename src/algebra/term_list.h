@@ -1,18 +1,18 @@
-// term_list.h: the ordered, merged and pruned list of summands.
+// term_list.h: the ordered, merged and pruned list of summands that every
+// expansion path ends in; the writer (output/) reads it.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "model/limits.h"
 #include "model/node.h"
 
 struct TermCell {
   Node* term;  // owned, with everything below it; never null
   TermCell* next;
 };
-
-constexpr double prune_threshold = 1e-10;
 
 // The one prune rule: a TERM with such a coefficient is negligible.
 inline bool is_negligible_coef(double coef) { return std::fabs(coef) < prune_threshold; }

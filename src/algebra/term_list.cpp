@@ -2,11 +2,12 @@
 // prunes the monomials. merge_terms gives the list that inserting each term by
 // a walk from the head would give, but finds each term's place through an index,
 // so a million summands take close to linear time rather than quadratic.
-#include "output/term_list.h"
+#include "algebra/term_list.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -20,8 +21,11 @@ bool is_negligible(const Node* term) { return is_negligible_coef(term->coef); }
 
 std::uint64_t exponent_key(const Node* term) { return monomial_key(term->xexp, term->yexp, term->zexp); }
 
+// Keys offset each exponent by this, so the smallest int16 becomes 0.
+constexpr std::int32_t key_bias = -std::numeric_limits<std::int16_t>::min();
+
 std::int16_t key_exponent(std::uint64_t key, int shift) {
-  return static_cast<std::int16_t>(static_cast<std::int32_t>(key >> shift & 0xFFFF) - 32768);
+  return static_cast<std::int16_t>(static_cast<std::int32_t>(key >> shift & 0xFFFF) - key_bias);
 }
 
 struct KeyedCell {
@@ -110,7 +114,7 @@ TermCell* join_and_prune(MergeState& state) {
 // Each exponent is offset by 2^15 into 16 unsigned bits, so that comparing keys
 // as unsigned numbers compares (xexp, yexp, zexp) lexicographically as signed.
 std::uint64_t monomial_key(std::int16_t xexp, std::int16_t yexp, std::int16_t zexp) {
-  auto biased = [](std::int16_t e) { return static_cast<std::uint64_t>(static_cast<std::int32_t>(e) + 32768); };
+  auto biased = [](std::int16_t e) { return static_cast<std::uint64_t>(static_cast<std::int32_t>(e) + key_bias); };
   return biased(xexp) << 32 | biased(yexp) << 16 | biased(zexp);
 }
 

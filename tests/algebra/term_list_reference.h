@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "algebra/term_list.h"
 #include "model/node.h"
 #include "model/record_heap.h"
-#include "output/term_list.h"
 
 namespace reference {
 
