@@ -1,6 +1,7 @@
 // tree_facts.h: what one walk over the parsed tree finds out about the
 // expansion that the term-by-term program would build: counts, exponent
-// bounds, exactness, magnitude bounds, and the leading summand with its sign.
+// bounds, exactness, magnitude bounds above and below, and the leading
+// summand with its sign.
 // The path choice (path_choice.cpp) and the order proof (order_certainty.cpp)
 // are predicates over this record; the proof of each bound is at the top of
 // the file whose decision relies on it.
