@@ -36,7 +36,7 @@ install_missing_tools() {
 
 build_programs() {
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPOLYPRIM_BENCH=ON >/dev/null
-  cmake --build "$build" -j6 --target polyprim polyprim_tree flint_yardstick >/dev/null
+  cmake --build "$build" -j6 --target polyprim polyprim_tree polyprim_threads flint_yardstick >/dev/null
 }
 
 # name and binary; the yardstick is the last entry, the one the ratios use
@@ -60,10 +60,16 @@ cases=(
   "power_200_cubed|(y+1)^200^3."
   "power_of_sum_2000|(x+y+z+1)^2000."
   "power_4342|(x+1+1)^4342."
+  "negligible_product_of_31_sums|1e-11 times 31 sums of a variable and 1 (2^31 summands, each negligible)"
 )
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The streaming inputs, timed again on 1, 2, 4, 8 and all threads.
+stream_cases=(product_of_10_decimal_planes product_of_12_decimal_planes product_of_14_decimal_planes
+              square_to_the_17th negligible_product_of_31_sums)
+thread_counts=(1 2 4 8 "$(nproc)")
 
 # One run under the limits. Leaves the program's output in $work/NAME.out and
 # .err and sets status, seconds and peak_kb.
@@ -217,4 +223,47 @@ for entry in "${cases[@]}"; do
   fi
   echo "$row | $polyprim_result | $same |"
   unset time_of memory_of
+done
+
+# Median seconds of polyprim_threads COUNT on the input, by hyperfine.
+median_on_threads() {
+  hyperfine --style none --warmup 1 --min-runs 5 --max-runs 20 --output null --export-json "$work/threads.json" \
+            "'$build/bench/polyprim_threads' $1 < '$2'" >/dev/null 2>&1
+  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$work/threads.json"
+}
+
+if ! command -v hyperfine >/dev/null; then
+  echo
+  echo "(The streaming rows on 1, 2, 4, 8 and all threads need hyperfine.)"
+  exit 0
+fi
+echo
+echo "Streaming on a fixed number of threads (bench/threads_main.cpp), beside the yardstick:"
+echo
+header="| input"
+rule="|---"
+for count in "${thread_counts[@]}"; do
+  header+=" | $count thread$([ "$count" = 1 ] || echo s)"
+  rule+="|---"
+done
+echo "$header | yardstick | all threads / yardstick | 1 thread / 8 threads | same bytes on every count |"
+echo "$rule|---|---|---|---|"
+for file in "${stream_cases[@]}"; do
+  if [ ${#chosen[@]} -gt 0 ] && [[ ! " ${chosen[*]} " =~ " $file " ]]; then continue; fi
+  input=$here/inputs/$file.txt
+  echo "$file: threads" >&2
+  row="| $file"
+  same=yes
+  declare -A on=()
+  for count in "${thread_counts[@]}"; do
+    "$build/bench/polyprim_threads" "$count" <"$input" >"$work/threads_$count.out" 2>&1 || true
+    cmp -s "$work/threads_1.out" "$work/threads_$count.out" || same=no
+    on[$count]=$(median_on_threads "$count" "$input")
+    row+=" | $(format_seconds "${on[$count]}")"
+  done
+  yardstick_seconds=$(median_seconds "$build/bench/yardstick/flint_yardstick" "$input")
+  all=${thread_counts[${#thread_counts[@]}-1]}
+  row+=" | $(format_seconds "$yardstick_seconds") | $(ratio "${on[$all]}" "$yardstick_seconds") | $(ratio "${on[1]}" "${on[8]}") | $same |"
+  echo "$row"
+  unset on
 done

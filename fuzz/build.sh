@@ -8,7 +8,9 @@
 # record heap, operator new and the float traps. Their memory budgets count
 # what one run holds, where the program's looks at the whole process.
 # Streaming stops at 2^22 summands here, not 2^30, so that an input streams
-# within the fuzzer's time limit under the sanitizers.
+# within the fuzzer's time limit under the sanitizers; larger input that the
+# program would stream goes to the tree, which runs out of the fuzz build's
+# memory budget quickly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-fuzz}
@@ -25,7 +27,7 @@ json_flags=()
 [ -f /usr/include/nlohmann/json.hpp ] && json_flags=(-DPOLYPRIM_JSON_DIAGNOSTICS)
 clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror -DPOLYPRIM_STREAM_LIMIT_BITS=22 "${json_flags[@]}" \
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror -DPOLYPRIM_STREAM_LIMIT_BITS=22 -DPOLYPRIM_STREAM_PAST_LIMIT=0 "${json_flags[@]}" \
         -I"$root/src" -I"$root" \
         "${sources[@]}" "$root"/fuzz/*.cpp ${FUZZ_EXTRA_SOURCES:-} -o "$out/polyprim_fuzz"
 echo "$out/polyprim_fuzz"

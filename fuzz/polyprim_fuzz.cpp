@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "algebra/order_certainty.h"
+#include "algebra/stream_threads.h"
 #include "algebra/tree_facts.h"
 #include "check/check_run.h"
 #include "check/diagnostics_json.h"
@@ -390,6 +391,9 @@ void check_fix(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The budget of operator new is counted without a lock, and a failing
+  // allocation must fall at the same place in every run: one thread.
+  forced_stream_threads = 1;
   Outcome plain = run_once(data, size, every_path, 0);
   check_plain_run(plain);
   Outcome tree = run_once(data, size, tree_path_only, 0);

@@ -1,6 +1,7 @@
 // path_choice.cpp: chooses the expansion path from the facts of the parsed
 // tree (tree_facts.h), whose M, F and G fields bound every value the
-// term-by-term expansion would compute, as proven here.
+// term-by-term expansion would compute, and whose L bounds every summand of
+// the root from below, as proven here.
 //
 // Why the merging path gives the same bytes when facts.exact holds.
 // Let S(T) be the sum of |coef| over the TERMs of an expanded tree T. For each
@@ -47,7 +48,35 @@
 // is below 2^34). With G at most 1000 for every node, a chain of roundings
 // would have to grow a value by 2^23, more than 10^16 operations can do,
 // before it met 2^1024.
+//
+// The budget path merges in plain doubles, so it may merge a summand only
+// where the term list would keep it as well, or where merging it changes no
+// sum: where every summand of the root is exactly 0 or at least 1e-10 in
+// magnitude. The walk keeps L: every summand is 0 or at least 2^L in
+// magnitude, or no L where it cannot tell (leaves: the binary exponent of |c|
+// less one, every summand 0 for a literal 0; sums: the smaller, none where two
+// TERMs fold, since they may cancel, unless one of them is 0; products: the
+// sum, since an exact product of at least 2^p and 2^q is at least 2^(p+q), a
+// double, and rounding cannot pass a double, and 0 times a finite value is 0;
+// a TERM to the power e: e * L, as pow rounds within an ulp of a value at
+// least 2^(eL); a sum to the power N: N * L, each term being C(N, i) >= 1
+// times a product of N summands of the base; a quotient: none, though no
+// quotient streams or merges). Below 2^-1000 an operation might round
+// through the subnormals, so L is dropped there.
 #include "algebra/path_choice.h"
+
+#include "model/limits.h"
+
+namespace {
+
+// Every summand at least 2^-33 in magnitude is above the pruning threshold.
+constexpr int least_budget_bits = -33;
+static_assert(1.0 / static_cast<double>(std::uint64_t{1} << -least_budget_bits) > prune_threshold,
+              "a summand of at least 2^-33 is never negligible");
+static_assert(no_least_bits < least_budget_bits && all_zero_bits > least_budget_bits,
+              "the two marks of L sort below and above every bound");
+
+}  // namespace
 
 bool merge_is_exact(const TreeFacts& facts) {
   return facts.exponents_in_range && !facts.has_quotient && !facts.has_large_power_of_sum && facts.exact;
@@ -58,6 +87,11 @@ bool stream_is_faithful(const TreeFacts& facts) {
          facts.magnitude_bounded;
 }
 
+bool merge_drops_no_summand(const TreeFacts& facts) {
+  // No bound known lies below every bound, every summand 0 above them all.
+  return facts.root.least_bits >= least_budget_bits;
+}
+
 ExpansionPath choose_expansion_path(const TreeFacts& facts, PathSet allowed) {
   if (is_reference_run(allowed)) return TREE_PATH;
   auto allows = [allowed](ExpansionPath path) { return (allowed & path_bit(path)) != 0; };
@@ -66,6 +100,9 @@ ExpansionPath choose_expansion_path(const TreeFacts& facts, PathSet allowed) {
   if (facts.root.count <= facts.node_count) return TREE_PATH;
   if (allows(EXACT_MERGE_PATH) && merge_is_exact(facts)) return EXACT_MERGE_PATH;
   if (!stream_is_faithful(facts)) return TREE_PATH;
-  if (facts.root.count <= stream_limit) return allows(STREAM_PATH) ? STREAM_PATH : TREE_PATH;
-  return allows(BUDGET_MERGE_PATH) ? BUDGET_MERGE_PATH : TREE_PATH;
+  bool beyond_stream_limit = facts.root.count > stream_limit;
+  if (beyond_stream_limit && merge_drops_no_summand(facts))
+    return allows(BUDGET_MERGE_PATH) ? BUDGET_MERGE_PATH : TREE_PATH;
+  if (!beyond_stream_limit || stream_past_limit) return allows(STREAM_PATH) ? STREAM_PATH : TREE_PATH;
+  return TREE_PATH;
 }

@@ -8,18 +8,26 @@
 #include "algebra/tree_facts.h"
 
 // Beyond this many summands streaming them one by one takes more than a few
-// seconds, and the budget path merges as it goes instead. The fuzz build,
-// some thirty times slower, lowers it to keep each input within its time.
+// seconds, and the budget path merges as it goes instead where no summand can
+// be negligible on its own; other input streams at any size. The fuzz build,
+// some thirty times slower, lowers the limit, and sends the input that would
+// stream past it to the tree, which ends quickly there with the allocation
+// message, to keep each input within its time.
 #ifndef POLYPRIM_STREAM_LIMIT_BITS
 #define POLYPRIM_STREAM_LIMIT_BITS 30
 #endif
+#ifndef POLYPRIM_STREAM_PAST_LIMIT
+#define POLYPRIM_STREAM_PAST_LIMIT 1
+#endif
 constexpr std::uint64_t stream_limit = std::uint64_t{1} << POLYPRIM_STREAM_LIMIT_BITS;
+constexpr bool stream_past_limit = POLYPRIM_STREAM_PAST_LIMIT != 0;
 
 enum ExpansionPath : unsigned {
   TREE_PATH,          // normalize and build_term_list: the reference
   EXACT_MERGE_PATH,   // merging, proven to give the same bytes
   STREAM_PATH,        // the tree's summands one by one, the same bytes
-  BUDGET_MERGE_PATH,  // merging in plain doubles: streaming would take too long
+  BUDGET_MERGE_PATH,  // merging in plain doubles: streaming would take too long, and
+                      // no summand but 0 is small enough for the term list to drop
 };
 
 // The paths a run may take; the tree path is always among them.
@@ -44,3 +52,8 @@ bool merge_is_exact(const TreeFacts& facts);
 // True when streaming the summands is proven to give the term-by-term bytes;
 // the budget path is taken only by such input.
 bool stream_is_faithful(const TreeFacts& facts);
+
+// True when every summand of the root is 0 or at least 2^-33 in magnitude,
+// so that merging in plain doubles drops no summand that the term list would
+// keep: the budget path is taken only by such input.
+bool merge_drops_no_summand(const TreeFacts& facts);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "algebra/stream_plan.h"
+#include "algebra/stream_threads.h"
 #include "algebra/summand_walk.h"
 #include "model/fatal.h"
 
@@ -31,32 +32,34 @@ MonomialCode monomial_code(const TreeFacts& facts) {
   return packed_code();
 }
 
-TermCell* term_list_of(const SummandSink& sink, const MonomialCode& code) {
+// The sinks own ascending runs of codes, so together they hold each
+// monomial once.
+TermCell* term_list_of(const std::vector<SummandSink>& sinks, const MonomialCode& code) {
   std::vector<MergedMonomial> monomials;
-  if (sink.dense) {
-    for (std::uint64_t c = 0; c < sink.accumulators.size(); ++c)
-      if (!is_negligible_coef(sink.accumulators[c]))
-        monomials.push_back(merged_monomial(code, c, sink.accumulators[c]));
-  } else {
-    for (const auto& [c, coef] : sink.sparse) monomials.push_back(merged_monomial(code, c, coef));
+  for (const SummandSink& sink : sinks) {
+    if (sink.dense) {
+      for (std::uint64_t i = 0; i < sink.accumulators.size(); ++i)
+        if (!is_negligible_coef(sink.accumulators[i]))
+          monomials.push_back(merged_monomial(code, sink.low + i, sink.accumulators[i]));
+    } else {
+      for (const auto& [c, coef] : sink.sparse) monomials.push_back(merged_monomial(code, c, coef));
+    }
   }
   return term_list_of_monomials(monomials);
 }
 
 }  // namespace
 
-TermCell* streamed_term_list(Node* root, const TreeFacts& facts) {
+TermCell* streamed_term_list(Node* root, const TreeFacts& facts) { return streamed_term_list(root, facts, 0); }
+
+TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned threads) {
   try {
     Plan plan;
     plan.code = monomial_code(facts);
     plan.materialize_below = materialize_limit(facts.root.count);
     build_plan(root, plan);
     free_tree(root);
-    SummandSink sink{};
-    sink.dense = plan.code.dense;
-    if (sink.dense) sink.accumulators.assign(plan.code.size, 0.0);
-    stream_summands(plan, sink);
-    return term_list_of(sink, plan.code);
+    return term_list_of(stream_on_threads(plan, threads > 0 ? threads : stream_thread_count(plan)), plan.code);
   } catch (const std::bad_alloc&) {
     fail_node_allocation();
   }

@@ -10,4 +10,9 @@
 // Takes over the parsed tree (one that stream_is_faithful accepts, with its
 // facts) and returns the list that build_term_list(normalize(root, 0))
 // gives, bit for bit, in memory that does not grow with the summands.
+// On as many threads as pay (stream_threads.h).
 TermCell* streamed_term_list(Node* root, const TreeFacts& facts);
+
+// The same on the given number of threads (0: as many as pay), which changes
+// no bit of it.
+TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned threads);

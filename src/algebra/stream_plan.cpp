@@ -16,7 +16,35 @@
 
 namespace {
 
+// Materializing a node later changes its kind, not its summands' codes.
+CodeReach node_reach(const Plan& plan, const PlanNode& node) {
+  const CodeReach* reach = plan.reach.data();
+  switch (node.kind) {
+    case PLAN_SUMMAND: return CodeReach{node.code, node.code};
+    case PLAN_SUM: {
+      const CodeReach& l = reach[node.left.index];
+      const CodeReach& r = reach[node.right.index];
+      return CodeReach{std::min(l.low, r.low), std::max(l.high, r.high)};
+    }
+    case PLAN_PRODUCT: {
+      const CodeReach& l = reach[node.left.index];
+      const CodeReach& r = reach[node.right.index];
+      return CodeReach{l.low + r.low, l.high + r.high};
+    }
+    case PLAN_POWER: {
+      const Expansion& base = plan.expansions[node.expansion];
+      CodeReach b = reach_of_ref(base, base.root);
+      auto e = static_cast<std::uint64_t>(node.exponent);
+      return CodeReach{b.low * e, b.high * e};
+    }
+    case PLAN_EXPANDED: break;
+  }
+  const Expansion& expansion = plan.expansions[node.expansion];
+  return reach_of_ref(expansion, expansion.root);
+}
+
 PlanRef add_node(Plan& plan, const PlanNode& node) {
+  plan.reach.push_back(node_reach(plan, node));
   plan.nodes.push_back(node);
   return PlanRef{static_cast<std::uint32_t>(plan.nodes.size() - 1), false};
 }

@@ -38,11 +38,13 @@ struct PlanNode {
 
 struct Plan {
   std::vector<PlanNode> nodes;
+  std::vector<CodeReach> reach;      // of each node's summands, with the sign flag 0
   std::deque<Expansion> expansions;  // a deque: views hold pointers into it
   PlanRef root;
   MonomialCode code;
   std::uint64_t materialize_below;  // operands of at most this many summands
   PowerCache powers;
+  bool shared = false;  // walked by several threads, each owning some codes
 };
 
 // Materializing an operand pays where the walk would form its summands

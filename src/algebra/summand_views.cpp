@@ -19,9 +19,12 @@
 // depth stays below log2 of the count.
 #include "algebra/summand_views.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "algebra/binomial.h"
+#include "algebra/code_index.h"
 #include "algebra/summand_count.h"
 #include "model/monomial.h"
 
@@ -33,8 +36,44 @@ constexpr int deepest_power_walk = 8;
 // Powers held at once, summands: about 16 MB with their shapes.
 constexpr std::uint64_t power_cache_limit = std::uint64_t{1} << 19;
 
+CodeReach reach_shifted(CodeReach r, std::uint64_t code) { return CodeReach{r.low + code, r.high + code}; }
+CodeReach reach_union(CodeReach a, CodeReach b) { return CodeReach{std::min(a.low, b.low), std::max(a.high, b.high)}; }
+CodeReach reach_product(CodeReach a, CodeReach b) { return CodeReach{a.low + b.low, a.high + b.high}; }
+CodeReach reach_scaled(CodeReach r, int e) {
+  auto n = static_cast<std::uint64_t>(e);
+  return CodeReach{r.low * n, r.high * n};
+}
+
+// t_index, ... t_0 of (a + b)^N, t_i = C * (a^i * b^(N-i)): the bounds are
+// linear in i, so the ends of the run of terms hold them.
+CodeReach series_reach(const Expansion& base, std::int32_t ref, int exponent, int index) {
+  const ShapeNode& node = base.shape[static_cast<std::size_t>(ref)];
+  CodeReach a = reach_of_ref(base, node.left);
+  CodeReach b = reach_of_ref(base, node.right);
+  CodeReach last = reach_product(reach_scaled(a, index), reach_scaled(b, exponent - index));
+  return reach_union(reach_scaled(b, exponent), last);
+}
+
+CodeReach view_reach(const Walk& w, const View& v) {
+  auto of = [&](std::uint32_t view) { return w.views[view].reach; };
+  switch (v.kind) {
+    case SUMMAND_VIEW: return CodeReach{v.code, v.code};
+    case RANGE_VIEW: return reach_shifted(reach_of_ref(*v.expansion, v.ref), v.code);
+    case SUM_VIEW: return w.plan.reach[v.plan_node];
+    case PRODUCT_VIEW: return reach_shifted(reach_product(of(v.a), of(v.b)), v.code);
+    case REST3_VIEW: {
+      CodeReach b_times_c_or_d = reach_product(of(v.b), reach_union(of(v.c), of(v.d)));
+      return reach_shifted(reach_union(reach_product(of(v.a), of(v.d)), b_times_c_or_d), v.code);
+    }
+    case REST2_VIEW: return reach_shifted(reach_product(of(v.b), reach_union(of(v.c), of(v.d))), v.code);
+    case SERIES_VIEW: return series_reach(*v.expansion, v.ref, v.exponent, v.index);
+  }
+  return CodeReach{0, ~std::uint64_t{0}};
+}
+
 std::uint32_t add_view(Walk& w, const View& view) {
   w.views.push_back(view);
+  w.views.back().reach = view_reach(w, view);
   return static_cast<std::uint32_t>(w.views.size() - 1);
 }
 
@@ -139,20 +178,27 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
                         base->codes[i] * static_cast<std::uint64_t>(e));
   }
   PowerCache& cache = w.plan.powers;
-  auto found = cache.powers.find(PowerKey{base, ref, e});
-  if (found != cache.powers.end()) return range_view(w, found->second.get(), found->second->root, -1, 0, false);
   const ShapeNode& node = base->shape[static_cast<std::size_t>(ref)];
   std::uint64_t count = power_count(node.end - node.first, e);
-  bool fits = count <= w.plan.materialize_below && cache.summands + count <= power_cache_limit;
-  if (!fits || w.depth >= deepest_power_walk) return series_view(w, base, ref, e, e, false);
+  {
+    std::lock_guard<std::mutex> held(cache.lock);
+    auto found = cache.powers.find(PowerKey{base, ref, e});
+    if (found != cache.powers.end()) return range_view(w, found->second.get(), found->second->root, -1, 0, false);
+    bool fits = count <= w.plan.materialize_below && cache.summands + count <= power_cache_limit;
+    if (!fits || w.depth >= deepest_power_walk) return series_view(w, base, ref, e, e, false);
+  }
+  // Formed outside the lock; a thread that finds the power made meanwhile
+  // takes that one, which holds the same values.
   Walk inner{w.plan};
   inner.depth = w.depth + 1;
   std::uint32_t root = series_view(inner, base, ref, e, e, false);
   auto expansion = std::make_unique<Expansion>();
   collect_expansion(inner, root, *expansion);
-  cache.summands += expansion->coefs.size();
-  const Expansion* made = expansion.get();
-  cache.powers.emplace(PowerKey{base, ref, e}, std::move(expansion));
+  if (w.plan.shared) index_codes(*expansion);
+  std::lock_guard<std::mutex> held(cache.lock);
+  auto placed = cache.powers.emplace(PowerKey{base, ref, e}, std::move(expansion));
+  if (placed.second) cache.summands += placed.first->second->coefs.size();
+  const Expansion* made = placed.first->second.get();
   return range_view(w, made, made->root, -1, 0, false);
 }
 
@@ -201,31 +247,44 @@ std::uint32_t operand_view(Walk& w, PlanRef ref) {
 
 PlanRef signed_ref(PlanRef ref, bool negated) { return PlanRef{ref.index, ref.negated != negated}; }
 
-// Appends a range's nodes and summands to out; returns its new reference.
-std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
-  const Expansion& source = *v.expansion;
-  const ShapeNode& top = source.shape[static_cast<std::size_t>(v.ref)];
+// Appends the nodes and summands under ref of source to out, each summand
+// times the constants, innermost first, then negated if asked, its code
+// moved by code; returns the new reference.
+std::int32_t copy_scaled(const Expansion& source, std::int32_t ref, const double* constants, int length,
+                         bool negated, std::uint64_t code, Expansion& out) {
+  const ShapeNode& top = source.shape[static_cast<std::size_t>(ref)];
   auto node_base = static_cast<std::int32_t>(out.shape.size());
   auto summand_base = static_cast<std::int32_t>(out.coefs.size());
   auto first = static_cast<std::int32_t>(top.first);
-  double constants[64];
-  int length = chain_constants(w, v.chain, constants, 64);
   for (std::uint32_t i = top.first; i < top.end; ++i) {
     double value = source.coefs[i];
-    if (length < 0) value = chained_value(w, v.chain, value);
     for (int k = 0; k < length; ++k) value = value * constants[k];
-    out.coefs.push_back(v.negated ? -value : value);
-    out.codes.push_back(source.codes[i] + v.code);
+    out.coefs.push_back(negated ? -value : value);
+    out.codes.push_back(source.codes[i] + code);
   }
-  auto moved = [&](std::int32_t ref) {
-    return is_summand_ref(ref) ? ~(~ref - first + summand_base) : ref - v.ref + node_base;
-  };
+  auto moved = [&](std::int32_t r) { return is_summand_ref(r) ? ~(~r - first + summand_base) : r - ref + node_base; };
   std::size_t nodes = top.end - top.first - 1;
   for (std::size_t k = 0; k < nodes; ++k) {
-    const ShapeNode& node = source.shape[static_cast<std::size_t>(v.ref) + k];
+    const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
     out.shape.push_back(ShapeNode{moved(node.left), moved(node.right), 0, 0});
   }
   return node_base;
+}
+
+// Appends a range's nodes and summands to out; returns its new reference.
+std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
+  double constants[64];
+  int length = chain_constants(w, v.chain, constants, 64);
+  if (length >= 0) return copy_scaled(*v.expansion, v.ref, constants, length, v.negated, v.code, out);
+  // Chains too long for the array: a slower walk over them for each summand.
+  std::int32_t made = copy_scaled(*v.expansion, v.ref, constants, 0, false, v.code, out);
+  const ShapeNode& top = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+  std::size_t base = out.coefs.size() - (top.end - top.first);
+  for (std::size_t i = base; i < out.coefs.size(); ++i) {
+    double value = chained_value(w, v.chain, out.coefs[i]);
+    out.coefs[i] = v.negated ? -value : value;
+  }
+  return made;
 }
 
 void link(Expansion& out, const Pending& item, std::int32_t ref) {
@@ -237,7 +296,8 @@ void link(Expansion& out, const Pending& item, std::int32_t ref) {
     out.shape[static_cast<std::size_t>(item.parent)].left = ref;
 }
 
-// Later nodes lie below earlier ones, so one backward pass finds each range.
+// Later nodes lie below earlier ones, so one backward pass finds each range
+// and each reach.
 void find_ranges(Expansion& out) {
   auto first_of = [&](std::int32_t ref) {
     return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) : out.shape[static_cast<std::size_t>(ref)].first;
@@ -245,10 +305,94 @@ void find_ranges(Expansion& out) {
   auto end_of = [&](std::int32_t ref) {
     return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) + 1 : out.shape[static_cast<std::size_t>(ref)].end;
   };
+  out.reach.resize(out.shape.size());
   for (std::size_t k = out.shape.size(); k-- > 0;) {
     out.shape[k].first = first_of(out.shape[k].left);
     out.shape[k].end = end_of(out.shape[k].right);
+    CodeReach l = reach_of_ref(out, out.shape[k].left);
+    CodeReach r = reach_of_ref(out, out.shape[k].right);
+    out.reach[k] = CodeReach{std::min(l.low, r.low), std::max(l.high, r.high)};
   }
+}
+
+// The summand of a plain range's expansion at ref, with the range's sign.
+double signed_summand(const View& range, std::int32_t ref) {
+  double coef = range.expansion->coefs[static_cast<std::size_t>(~ref)];
+  return range.negated ? -coef : coef;
+}
+
+std::uint64_t summand_code(const View& range, std::int32_t ref) {
+  return range.expansion->codes[static_cast<std::size_t>(~ref)];
+}
+
+// A product of two materialized operands, materialized by the product's
+// split rules on their shapes directly, with the operations and in the
+// preorder that its views would give: the time of materializing a product
+// of planes went to making and splitting views. False, with nothing made,
+// when the chain is too long for its array.
+//   T * (c + d)          ->  T*c, T*d: the range's summands times T
+//   (a + b) * T          ->  a*T, b*T
+//   (a + b) * (c + d)    ->  a*c, (a*d, (b*c, b*d))
+bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& out) {
+  const View& left = w.views[v.a];
+  const View& right = w.views[v.b];
+  // constants[0] is the summand of the operand that is down to one.
+  double constants[65];
+  int length = chain_constants(w, v.chain, constants + 1, 64);
+  if (length < 0) return false;
+  const std::uint64_t code = v.code + left.code + right.code;
+  enum Step { PAIR, REST3, REST2 };
+  struct Frame {
+    Step step;
+    std::int32_t a, b, c, d;  // PAIR: a * c
+    std::int32_t parent;
+    bool right;
+  };
+  auto node_of = [](const View& range, std::int32_t ref) {
+    return range.expansion->shape[static_cast<std::size_t>(ref)];
+  };
+  std::vector<Frame> stack{Frame{PAIR, left.ref, 0, right.ref, 0, item.parent, item.right}};
+  while (!stack.empty()) {
+    Frame f = stack.back();
+    stack.pop_back();
+    Pending at = pending_link(0, Mark{0, 0}, f.parent, f.right);
+    if (f.step != PAIR || (!is_summand_ref(f.a) && !is_summand_ref(f.c))) {
+      auto node = static_cast<std::int32_t>(out.shape.size());
+      out.shape.push_back(ShapeNode{0, 0, 0, 0});
+      link(out, at, node);
+      if (f.step == PAIR) {
+        ShapeNode l = node_of(left, f.a);
+        ShapeNode r = node_of(right, f.c);
+        stack.push_back(Frame{REST3, l.left, l.right, r.left, r.right, node, true});
+        stack.push_back(Frame{PAIR, l.left, 0, r.left, 0, node, false});
+      } else if (f.step == REST3) {
+        stack.push_back(Frame{REST2, f.a, f.b, f.c, f.d, node, true});
+        stack.push_back(Frame{PAIR, f.a, 0, f.d, 0, node, false});
+      } else {
+        stack.push_back(Frame{PAIR, f.b, 0, f.d, 0, node, true});
+        stack.push_back(Frame{PAIR, f.b, 0, f.c, 0, node, false});
+      }
+      continue;
+    }
+    if (is_summand_ref(f.a) && is_summand_ref(f.c)) {
+      double value = signed_summand(left, f.a) * signed_summand(right, f.c);
+      for (int k = 1; k <= length; ++k) value = value * constants[k];
+      out.coefs.push_back(v.negated ? -value : value);
+      out.codes.push_back(summand_code(left, f.a) + summand_code(right, f.c) + code);
+      link(out, at, ~static_cast<std::int32_t>(out.coefs.size() - 1));
+    } else if (is_summand_ref(f.a)) {
+      constants[0] = signed_summand(left, f.a);
+      link(out, at,
+           copy_scaled(*right.expansion, f.c, constants, length + 1, v.negated != right.negated,
+                       summand_code(left, f.a) + code, out));
+    } else {
+      constants[0] = signed_summand(right, f.c);
+      link(out, at,
+           copy_scaled(*left.expansion, f.a, constants, length + 1, v.negated != left.negated,
+                       summand_code(right, f.c) + code, out));
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -388,6 +532,9 @@ void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
       link(out, item, copy_range(w, v, out));
       continue;
     }
+    if (v.kind == PRODUCT_VIEW && is_plain_range(w.views[v.a]) && is_plain_range(w.views[v.b]) &&
+        collect_pair(w, v, item, out))
+      continue;
     auto node = static_cast<std::int32_t>(out.shape.size());
     out.shape.push_back(ShapeNode{0, 0, 0, 0});
     link(out, item, node);

@@ -34,6 +34,7 @@ struct View {
   const Expansion* expansion;
   double coef;
   std::uint64_t code;  // SUMMAND; otherwise added to every summand's code
+  CodeReach reach;     // of its summands' codes, set by add_view
 };
 
 // A constant that a range's summands are multiplied by, innermost first.
@@ -93,6 +94,11 @@ inline Pending pop_pending(Walk& w, std::vector<Pending>& stack) {
   w.cut_back(item.mark);
   return item;
 }
+
+// A range of a materialized expansion with no constants to multiply: two of
+// them make a product that both the walk and its materialization take by
+// their shapes directly.
+inline bool is_plain_range(const View& v) { return v.kind == RANGE_VIEW && v.chain < 0; }
 
 struct Halves {
   std::uint32_t first;

@@ -5,12 +5,21 @@
 // streamed by loops of their own, which is where the time goes.
 #include "algebra/summand_walk.h"
 
+#include <algorithm>
 #include <cstddef>
 
+#include "algebra/code_index.h"
 #include "algebra/stream_plan.h"
 #include "algebra/summand_views.h"
 
 namespace {
+
+enum ShareOverlap { OVERLAP_NONE, OVERLAP_PART, OVERLAP_WHOLE };
+
+ShareOverlap overlap_of(const SummandSink& sink, const CodeReach& reach) {
+  if (reach.high < sink.low || reach.low >= sink.high) return OVERLAP_NONE;
+  return reach.low >= sink.low && reach.high < sink.high ? OVERLAP_WHOLE : OVERLAP_PART;
+}
 
 // Summands first..end-1 of a range, right to left, each times the constants
 // innermost first; a negation is folded into the last constant, which flips
@@ -20,7 +29,11 @@ template <int Length, bool Dense>
 void stream_scaled(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
                    const double* constants, int length, std::uint64_t code, SummandSink& sink) {
   double* dense = sink.accumulators.data();
+  const std::uint64_t low = sink.low;
+  const std::uint64_t span = sink.high - sink.low;
   for (std::uint32_t i = end; i-- > first;) {
+    const std::uint64_t monomial = codes[i] + code;
+    if (monomial - low >= span) continue;  // another sink's, after the first
     double value = coefs[i];
     if (Length >= 0) {
       for (int k = 0; k < Length; ++k) value = value * constants[k];
@@ -28,7 +41,7 @@ void stream_scaled(const double* coefs, const std::uint64_t* codes, std::uint32_
       for (int k = 0; k < length; ++k) value = value * constants[k];
     }
     if (is_negligible_coef(value)) continue;
-    double& sum = Dense ? dense[codes[i] + code] : sink.sparse[codes[i] + code];
+    double& sum = Dense ? dense[monomial - low] : sink.sparse[monomial];
     sum = value + sum;
   }
 }
@@ -46,16 +59,96 @@ void stream_chain(const double* coefs, const std::uint64_t* codes, std::uint32_t
   }
 }
 
+// Entries from..to-1 of the code index that lie in first..end-1 (all of
+// them when Inside), times the constants. One code's summands are one chain
+// of additions: summed in a register, not through the accumulator's memory
+// at every step; a dense accumulator written back unchanged keeps its bits.
+template <int Length, bool Inside>
+void stream_code_runs(const CodeIndex& index, std::size_t from, std::size_t to, std::uint32_t first,
+                      std::uint32_t end, const double* constants, int length, std::uint64_t code,
+                      SummandSink& sink) {
+  const std::uint64_t* codes = index.codes.get();
+  const double* coefs = index.coefs.get();
+  const std::uint32_t* summands = index.summands.get();
+  std::size_t j = from;
+  while (j < to) {
+    const std::uint64_t c = codes[j];
+    double* sum = sink.dense ? &sink.accumulators[c + code - sink.low] : nullptr;
+    double partial = sum != nullptr ? *sum : 0.0;
+    for (; j < to && codes[j] == c; ++j) {
+      if (!Inside && (summands[j] < first || summands[j] >= end)) continue;
+      double value = coefs[j];
+      if (Length >= 0) {
+        for (int k = 0; k < Length; ++k) value = value * constants[k];
+      } else {
+        for (int k = 0; k < length; ++k) value = value * constants[k];
+      }
+      if (is_negligible_coef(value)) continue;
+      if (sum == nullptr) {
+        sum = &sink.sparse[c + code];
+        partial = *sum;
+      }
+      partial = value + partial;
+    }
+    if (sum != nullptr) *sum = partial;
+  }
+}
+
+template <bool Inside>
+void stream_code_chain(const CodeIndex& index, std::size_t from, std::size_t to, std::uint32_t first,
+                       std::uint32_t end, const double* constants, int length, std::uint64_t code,
+                       SummandSink& sink) {
+  switch (length) {
+    case 0: stream_code_runs<0, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+    case 1: stream_code_runs<1, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+    case 2: stream_code_runs<2, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+    case 3: stream_code_runs<3, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+    case 4: stream_code_runs<4, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+    default: stream_code_runs<-1, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+  }
+}
+
+// The summands of first..end-1 whose codes the sink owns, through the code
+// index: block by block from the right, and in a block code by code, each
+// code's summands right to left. Other monomials' summands come in another
+// order, which no sum can show: each monomial meets its own summands in the
+// order of the loop above.
+void stream_by_code(const Expansion& e, std::uint32_t first, std::uint32_t end, const double* constants,
+                    int length, std::uint64_t code, SummandSink& sink) {
+  const CodeIndex& index = e.by_code;
+  const std::uint64_t low = sink.low > code ? sink.low - code : 0;
+  const std::uint64_t high = sink.high - code;
+  const std::uint64_t* codes = index.codes.get();
+  for (std::uint32_t block = (end - 1) / code_block + 1; block-- > first / code_block;) {
+    std::uint32_t start = block * code_block;
+    auto stop = static_cast<std::uint32_t>(std::min<std::size_t>(e.codes.size(), start + code_block));
+    auto from = static_cast<std::size_t>(std::lower_bound(codes + start, codes + stop, low) - codes);
+    auto to = static_cast<std::size_t>(std::lower_bound(codes + from, codes + stop, high) - codes);
+    if (start >= first && stop <= end)
+      stream_code_chain<true>(index, from, to, first, end, constants, length, code, sink);
+    else
+      stream_code_chain<false>(index, from, to, first, end, constants, length, code, sink);
+  }
+}
+
 // Summands first..end-1 right to left, each times the constants; the one the
 // term list takes first escapes the negligible test.
-void stream_constants_times(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
-                            const double* constants, int length, std::uint64_t code, SummandSink& sink) {
+void stream_constants_times(const Expansion& e, std::uint32_t first, std::uint32_t end, const double* constants,
+                            int length, std::uint64_t code, SummandSink& sink, bool partial) {
   if (first == end) return;
+  const double* coefs = e.coefs.data();
+  const std::uint64_t* codes = e.codes.data();
   if (!sink.started) {
     --end;
     double value = coefs[end];
     for (int k = 0; k < length; ++k) value = value * constants[k];
     sink.take(value, codes[end] + code);
+    if (first == end) return;
+  }
+  // A sink that owns only part of a long range's codes reads only its own.
+  if (partial && is_code_indexed(e) && end - first >= code_block) {
+    stream_by_code(e, first, end, constants, length, code, sink);
+    return;
   }
   if (sink.dense)
     stream_chain<true>(coefs, codes, first, end, constants, length, code, sink);
@@ -86,8 +179,8 @@ void stream_range(const Walk& w, const View& v, SummandSink& sink) {
     if (length == 0) constants[length++] = -1.0;  // x * -1 is exactly -x
     else constants[length - 1] = -constants[length - 1];
   }
-  stream_constants_times(v.expansion->coefs.data(), v.expansion->codes.data(), node.first, end, constants, length,
-                         v.code, sink);
+  bool partial = overlap_of(sink, v.reach) == OVERLAP_PART;
+  stream_constants_times(*v.expansion, node.first, end, constants, length, v.code, sink, partial);
 }
 
 // A product of two materialized operands, right to left, by the product's
@@ -120,8 +213,14 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
     auto i = static_cast<std::size_t>(~summand_ref);
     const ShapeNode& node = other.shape[static_cast<std::size_t>(range_ref)];
     constants[0] = one.coefs[i];
-    stream_constants_times(other.coefs.data(), other.codes.data(), node.first, node.end, constants, length,
-                           one.codes[i] + code, sink);
+    std::uint64_t offset = one.codes[i] + code;
+    CodeReach reach = reach_of_ref(other, range_ref);
+    ShareOverlap overlap = overlap_of(sink, CodeReach{reach.low + offset, reach.high + offset});
+    if (overlap == OVERLAP_NONE) {
+      sink.started = true;
+      return;
+    }
+    stream_constants_times(other, node.first, node.end, constants, length, offset, sink, overlap == OVERLAP_PART);
   };
   struct Pair {
     std::int32_t left;
@@ -131,6 +230,13 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
   while (!stack.empty()) {
     Pair pair = stack.back();
     stack.pop_back();
+    CodeReach from_a = reach_of_ref(a, pair.left);
+    CodeReach from_b = reach_of_ref(b, pair.right);
+    CodeReach reach{from_a.low + from_b.low + code, from_a.high + from_b.high + code};
+    if (overlap_of(sink, reach) == OVERLAP_NONE) {
+      sink.started = true;
+      continue;
+    }
     bool left_summand = is_summand_ref(pair.left);
     bool right_summand = is_summand_ref(pair.right);
     if (left_summand && right_summand) {
@@ -154,7 +260,13 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
   return true;
 }
 
-bool is_plain_range(const View& v) { return v.kind == RANGE_VIEW && v.chain < 0; }
+// Splitting below this many summands costs more than testing each one.
+constexpr std::uint64_t filtered_summands = 64;
+
+std::uint64_t range_summands(const View& v) {
+  const ShapeNode& node = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+  return node.end - node.first;
+}
 
 }  // namespace
 
@@ -165,11 +277,20 @@ void stream_summands(Plan& plan, SummandSink& sink) {
   while (!stack.empty()) {
     Pending item = pop_pending(w, stack);
     const View v = w.views[item.view];
+    ShareOverlap overlap = overlap_of(sink, v.reach);
+    if (overlap == OVERLAP_NONE) {
+      sink.started = true;  // every view holds a summand, taken elsewhere
+      continue;
+    }
     if (v.kind == SUMMAND_VIEW) {
       sink.take(v.coef, v.code);
       continue;
     }
-    if (v.kind == RANGE_VIEW) {
+    // A long range that reaches beyond the sink, without a code index, is
+    // split, so that its parts outside can be skipped whole; a short one is
+    // filtered summand by summand.
+    if (v.kind == RANGE_VIEW &&
+        (overlap == OVERLAP_WHOLE || is_code_indexed(*v.expansion) || range_summands(v) <= filtered_summands)) {
       stream_range(w, v, sink);
       continue;
     }
@@ -189,6 +310,12 @@ Expansion materialize_plan_node(Plan& plan, std::uint32_t index) {
   w.depth = 1;
   std::uint32_t root = plan_view(w, PlanRef{index, false});
   Expansion out;
+  // Its summands are counted, and few enough to materialize: room for them
+  // at once spares the copies of growing.
+  std::uint64_t count = std::max<std::uint64_t>(plan.nodes[index].count, 1);
+  out.coefs.reserve(count);
+  out.codes.reserve(count);
+  out.shape.reserve(count - 1);
   collect_expansion(w, root, out);
   return out;
 }

@@ -7,11 +7,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "algebra/monomial_code.h"
 #include "algebra/term_list.h"
+
+// The codes an expansion's summands can have, low to high inclusive: codes
+// add, so a product's reach is the sum of its operands'. The threaded walk
+// skips what cannot reach the codes it owns.
+struct CodeReach {
+  std::uint64_t low;
+  std::uint64_t high;
+};
 
 // A materialized expansion: its summands in order and its PLUS nodes over
 // them. A reference is a node index (0 or more) or ~i for summand i. Nodes
@@ -24,14 +33,32 @@ struct ShapeNode {
   std::uint32_t end;
 };
 
+// An expansion's summands in blocks of consecutive indices, each block
+// sorted by code: code_index.h.
+// Left uninitialized until the blocks are sorted, each by one thread, so
+// that no thread touches the pages of all of them first.
+struct CodeIndex {
+  std::unique_ptr<std::uint32_t[]> summands;  // indices into the expansion
+  std::unique_ptr<std::uint64_t[]> codes;     // of those summands
+  std::unique_ptr<double[]> coefs;            // of those summands
+};
+
 struct Expansion {
   std::vector<double> coefs;
   std::vector<std::uint64_t> codes;
   std::vector<ShapeNode> shape;
+  std::vector<CodeReach> reach;  // one per shape node
+  CodeIndex by_code;              // empty unless several threads walk it
   std::int32_t root;
 };
 
 inline bool is_summand_ref(std::int32_t ref) { return ref < 0; }
+
+inline CodeReach reach_of_ref(const Expansion& expansion, std::int32_t ref) {
+  if (!is_summand_ref(ref)) return expansion.reach[static_cast<std::size_t>(ref)];
+  std::uint64_t code = expansion.codes[static_cast<std::size_t>(~ref)];
+  return CodeReach{code, code};
+}
 
 // What the walk needs of the parsed tree: stream_plan.h builds it.
 struct Plan;
@@ -55,25 +82,36 @@ struct PowerKeyHash {
   }
 };
 
+// Walks on several threads share it, under the lock.
 struct PowerCache {
+  std::mutex lock;
   std::unordered_map<PowerKey, std::unique_ptr<Expansion>, PowerKeyHash> powers;
   std::uint64_t summands = 0;  // held by all of them
 };
 
 // Where streamed summands go: the term list's merge, one accumulator per
-// monomial. Only the first summand escapes the negligible test. A monomial
-// not met yet holds +0.0, and t + 0.0 is t for every t but a zero, whose sign
-// no output shows: the first summand of a monomial enters as it is.
+// monomial, for the codes [low, high) that the sink owns. Only the first
+// summand escapes the negligible test. A monomial not met yet holds +0.0,
+// and t + 0.0 is t for every t but a zero, whose sign no output shows: the
+// first summand of a monomial enters as it is. A summand of another sink's
+// code is that sink's; if it was the first, this sink has started all the
+// same, so that every sink tests the summands the single merge would test.
 struct SummandSink {
   bool started;
   bool dense;
-  std::vector<double> accumulators;                  // dense codes
+  std::uint64_t low;
+  std::uint64_t high;
+  std::vector<double> accumulators;                  // dense codes, from low
   std::unordered_map<std::uint64_t, double> sparse;  // any other codes
 
+  bool owns(std::uint64_t code) const { return code - low < high - low; }
   void take(double coef, std::uint64_t code) {
-    if (started && is_negligible_coef(coef)) return;
+    if (!owns(code) || (started && is_negligible_coef(coef))) {
+      started = true;
+      return;
+    }
     started = true;
-    double& sum = dense ? accumulators[code] : sparse[code];
+    double& sum = dense ? accumulators[code - low] : sparse[code];
     sum = coef + sum;  // as the term list adds: the new term, then the cell's
   }
 };

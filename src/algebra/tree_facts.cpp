@@ -1,6 +1,6 @@
 // tree_facts.cpp: the facts of every parsed node from its operands', in one
 // fold over the tree (model/tree_fold.h). Each rule below is the bound that
-// the proof at the top of path_choice.cpp (M, F, G) or order_certainty.cpp
+// the proof at the top of path_choice.cpp (M, F, G, L) or order_certainty.cpp
 // (the shape, S, the lead) states for that kind of node.
 // The operations overwrite their left operand field by field: building a
 // whole record and copying it stalled on store forwarding, a sizeable part
@@ -27,6 +27,8 @@ constexpr int fraction_limit = 1024;          // anything above 33
 constexpr int largest_magnitude_bits = 1000;
 constexpr int magnitude_bits_limit = 1 << 20;  // saturation, either sign
 constexpr int binomial_bits = 32;              // binomial returns less than 2^32
+constexpr int smallest_least_bits = -1000;     // L: far above the subnormals
+constexpr int largest_least_bits = 1000;
 
 // The constants above stand on this fact.
 static_assert(1.0 / static_cast<double>(std::uint64_t{1} << largest_fraction_bits) > prune_threshold,
@@ -60,6 +62,30 @@ int literal_fraction_bits(double value) {
     if (scaled == std::trunc(scaled)) return bits;
   }
   return fraction_limit;
+}
+
+// L of a product or a power, or none where it nears the subnormals; a lower
+// bound may always be lowered.
+int least_bits_of(long long value) {
+  if (value < smallest_least_bits) return no_least_bits;
+  return value > largest_least_bits ? largest_least_bits : static_cast<int>(value);
+}
+
+int product_least_bits(int l, int r) {
+  if (l == all_zero_bits || r == all_zero_bits) return all_zero_bits;
+  if (l == no_least_bits || r == no_least_bits) return no_least_bits;
+  return least_bits_of(static_cast<long long>(l) + r);
+}
+
+// Two TERMs that fold: l + 0 and 0 + r are exact, any other sum may cancel.
+int folded_least_bits(int l, int r) {
+  if (l == all_zero_bits) return r;
+  return r == all_zero_bits ? l : no_least_bits;
+}
+
+int power_least_bits(int l, int e) {
+  if (l == all_zero_bits || l == no_least_bits) return l;
+  return least_bits_of(static_cast<long long>(l) * e);
 }
 
 int total_degree(const int* m) { return m[0] + m[1] + m[2]; }
@@ -100,6 +126,7 @@ NodeFacts leaf_facts(const Node* term) {
   if (f.fraction_bits > 0) scaled = std::ldexp(scaled, std::min(f.fraction_bits, largest_fraction_bits));
   f.scaled = scaled < static_cast<double>(exact_limit) ? static_cast<std::uint64_t>(scaled) : exact_limit;
   f.magnitude_bits = literal_magnitude_bits(term->coef);
+  f.least_bits = term->coef == 0.0 ? all_zero_bits : least_bits_of(f.magnitude_bits - 1);
   double magnitude = std::fabs(term->coef);
   double bits = bits_of(magnitude);
   f.sum_bits = f.largest_bits = f.formed_bits = magnitude > 0 ? rounded_up(bits) : zero_bits;
@@ -118,6 +145,7 @@ void add_facts(NodeFacts& l, const NodeFacts& r) {
   l.fraction_bits = bits;
   l.scaled = saturating_add(left, right, exact_limit);
   l.magnitude_bits = capped_bits(static_cast<long long>(std::max(l.magnitude_bits, r.magnitude_bits)) + 1);
+  l.least_bits = fold ? folded_least_bits(l.least_bits, r.least_bits) : std::min(l.least_bits, r.least_bits);
   l.sum_bits = add_bits(l.sum_bits, r.sum_bits);
   l.largest_bits = fold ? add_bits(l.largest_bits, r.largest_bits) : std::max(l.largest_bits, r.largest_bits);
   l.formed_bits = std::max({l.formed_bits, r.formed_bits, l.sum_bits});
@@ -139,6 +167,7 @@ void multiply_facts(NodeFacts& l, const NodeFacts& r) {
   l.fraction_bits = capped(static_cast<long long>(l.fraction_bits) + r.fraction_bits, fraction_limit);
   l.scaled = saturating_multiply(l.scaled, r.scaled, exact_limit);
   l.magnitude_bits = capped_bits(static_cast<long long>(l.magnitude_bits) + r.magnitude_bits);
+  l.least_bits = product_least_bits(l.least_bits, r.least_bits);
   l.sum_bits = rounded_up(l.sum_bits + r.sum_bits);
   l.largest_bits = rounded_up(l.largest_bits + r.largest_bits);
   l.formed_bits = std::max({l.formed_bits, r.formed_bits, l.sum_bits});
@@ -161,6 +190,7 @@ void quotient_facts(NodeFacts& l, const NodeFacts& r) {
   l.fraction_bits = capped(static_cast<long long>(l.fraction_bits) + r.fraction_bits, fraction_limit);
   l.scaled = saturating_multiply(l.scaled, r.scaled, exact_limit);
   l.magnitude_bits = capped_bits(static_cast<long long>(l.magnitude_bits) + r.magnitude_bits);
+  l.least_bits = no_least_bits;
   l.sum_bits = l.largest_bits = zero_bits;
   l.formed_bits = std::max(l.formed_bits, r.formed_bits);
   l.count = 0;
@@ -177,6 +207,7 @@ void raise_to_zero(NodeFacts& b) {
   b.fraction_bits = 0;
   b.scaled = 1;
   b.magnitude_bits = 1;
+  b.least_bits = 0;
   b.sum_bits = b.largest_bits = 0;
   b.formed_bits = std::max(b.formed_bits, 0.0);
   b.count = 1;
@@ -214,6 +245,7 @@ void raise_facts(NodeFacts& b, int e) {
   std::uint64_t count = b.single ? 1 : power_count(n, e);
   b.magnitude_bits = b.single ? capped_bits(static_cast<long long>(b.magnitude_bits) * e)
                               : capped_bits(static_cast<long long>(std::max(b.magnitude_bits, 0)) * e);
+  b.least_bits = power_least_bits(b.least_bits, e);
   b.fraction_bits = capped(static_cast<long long>(b.fraction_bits) * e, fraction_limit);
   b.scaled = saturating_power(b.scaled, e, exact_limit);
   raise_log_bounds(b, e, n, count);

@@ -1,6 +1,7 @@
 // tree_facts.h: what one walk over the parsed tree finds out about the
 // expansion that the term-by-term program would build: counts, exponent
-// bounds, exactness, magnitude bounds, and the leading summand with its sign.
+// bounds, exactness, magnitude bounds above and below, and the leading
+// summand with its sign.
 // The path choice (path_choice.cpp) and the order proof (order_certainty.cpp)
 // are predicates over this record; the proof of each bound is at the top of
 // the file whose decision relies on it.
@@ -29,6 +30,7 @@ struct NodeFacts {
   std::uint64_t scaled;  // M: every value is a multiple of 2^-F of at most M * 2^-F
   int fraction_bits;     // F
   int magnitude_bits;    // G: every value is below 2^G
+  int least_bits;        // L: every summand is 0 or at least 2^L, or a mark below
   // The order proof's bounds and lead (order_certainty.cpp).
   double sum_bits;      // upper bound: sum of |coef| over the TERM summands
   double largest_bits;  // upper bound: the largest |coef|
@@ -38,6 +40,10 @@ struct NodeFacts {
   Direction direction;  // of every summand at lead[]
   double lead_bits;     // lower bound: the largest |coef| at lead[]
 };
+
+// The two marks of NodeFacts::least_bits, beyond any bound it holds.
+constexpr int no_least_bits = -(1 << 20);  // no lower bound is known
+constexpr int all_zero_bits = 1 << 20;     // every summand is 0
 
 // Every flag holds for every node of the tree, not only its root.
 struct TreeFacts {

@@ -31,6 +31,13 @@ std::string planes(int n, const std::string& first_coef) {
   return text;
 }
 
+// n factors (0.3*x + 0.7*x + y - z): two terms of each fold into one.
+std::string folding_factors(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += std::string(i > 0 ? "*" : "") + "(0.3*x + 0.7*x + y - z)";
+  return text;
+}
+
 const char* path_name(ExpansionPath path) {
   switch (path) {
     case TREE_PATH: return "tree";
@@ -123,7 +130,13 @@ TEST(PathChoice, WhatTheAnalysisProves) {
 const std::vector<PathCase> kPathCases = {
     {planes(12, "0.1") + ".", STREAM_PATH, "4^12 summands, faithful"},
     {planes(13, "0.1") + ".", STREAM_PATH, "4^13 summands: well within the stream limit"},
-    {planes(16, "0.1") + ".", BUDGET_MERGE_PATH, "4^16 = 2^32 summands: beyond the stream limit"},
+    {planes(16, "0.3") + ".", BUDGET_MERGE_PATH, "2^32 summands, each 0 or at least 0.3^16 > 1e-10"},
+    {planes(16, "0.1") + ".", STREAM_PATH, "2^32 summands, down to 0.1^16, which the term list drops"},
+    {folding_factors(20) + ".", STREAM_PATH, "3^20 summands, of terms that fold and may cancel"},
+    {"0*" + planes(16, "0.1") + ".", BUDGET_MERGE_PATH, "2^32 summands, every one of them 0"},
+    {planes(16, "0.3") + "*(0.00000000001*x + y)^0.", BUDGET_MERGE_PATH,
+     "a zeroth power is 1, however small its base's summands"},
+    {planes(16, "0.3") + "*(0.00000000001*x + y)^1.", STREAM_PATH, "a first power keeps its base's 1e-11"},
     {planes(20, "2") + ".", BUDGET_MERGE_PATH, "4^20 summands"},
     {planes(20, "1") + ".", EXACT_MERGE_PATH, "exact comes first"},
     {"(" + planes(16, "0.1") + ")/2.", TREE_PATH, "not faithful: the tree, whatever its size"},
@@ -140,7 +153,7 @@ TEST(PathChoice, TakesTheFastestFaithfulPath) {
 
 TEST(PathChoice, KeepsToTheAllowedPaths) {
   const std::string decimal = planes(12, "0.1") + ".";
-  const std::string huge = planes(16, "0.1") + ".";
+  const std::string huge = planes(16, "0.3") + ".";
   const std::string exact = planes(10, "1") + ".";
   EXPECT_STREQ("tree", path_name(path_for(decimal, tree_path_only)));
   EXPECT_STREQ("tree", path_name(path_for(exact, tree_path_only)));

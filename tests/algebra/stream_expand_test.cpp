@@ -19,8 +19,10 @@ namespace {
 // Small enough for the term-by-term expansion to take milliseconds.
 constexpr std::uint64_t kTreeLimit = 20000;
 
-// Both lists from one parse; false when the analysis keeps it on the tree.
-bool compare_paths(const std::string& input, std::uint64_t limit) {
+// Both lists from one parse, the streamed one on `threads` threads (0: as
+// many as the program would take); false when the analysis keeps it on the
+// tree.
+bool compare_paths(const std::string& input, std::uint64_t limit, unsigned threads = 0) {
   Node* root = parse_text(input);
   EXPECT_NE(nullptr, root) << input;
   if (root == nullptr) return false;
@@ -30,8 +32,9 @@ bool compare_paths(const std::string& input, std::uint64_t limit) {
     return false;
   }
   TermCell* tree = build_term_list(normalize(copy_tree(root), 0));
-  TermCell* streamed = streamed_term_list(root, facts);
-  EXPECT_TRUE(identical_terms(tree, streamed)) << input << "\n tree:     " << describe_terms(tree)
+  TermCell* streamed = threads == 0 ? streamed_term_list(root, facts) : streamed_term_list(root, facts, threads);
+  EXPECT_TRUE(identical_terms(tree, streamed)) << input << " on " << threads << " threads\n tree:     "
+                                               << describe_terms(tree)
                                                << "\n streamed: " << describe_terms(streamed);
   free_terms(tree);
   free_terms(streamed);
@@ -86,8 +89,22 @@ const EdgeCase kEdgeCases[] = {
 TEST(StreamExpand, EdgesOfTheStreamingPath) {
   for (const EdgeCase& c : kEdgeCases) {
     SCOPED_TRACE(std::string(c.input) + "  (" + c.why + ")");
-    EXPECT_TRUE(compare_paths(c.input, kTreeLimit)) << "kept on the tree";
+    // Several threads split even small expansions into shares of codes: the
+    // first summand, taken untested, may then lie in any share but the first.
+    for (unsigned threads : {0u, 2u, 3u, 8u})
+      EXPECT_TRUE(compare_paths(c.input, kTreeLimit, threads)) << "kept on the tree";
   }
+}
+
+// Shares of codes cut through every kind of walk the generator makes.
+TEST(StreamExpand, SeveralThreadsGiveTheTreeResultBitForBit) {
+  ExpressionMaker maker = decimal_expressions(14);
+  int compared = 0;
+  for (int draw = 0; draw < 3000; ++draw) {
+    std::string input = maker.input();
+    if (compare_paths(input, kTreeLimit, 2 + static_cast<unsigned>(draw % 7))) ++compared;
+  }
+  EXPECT_GT(compared, 2000);
 }
 
 // Large enough that the walk leaves materialized operands unexpanded.
@@ -102,6 +119,42 @@ TEST(StreamExpand, LargeProductsAndPowers) {
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
     EXPECT_TRUE(compare_paths(input, 1u << 20)) << "kept on the tree";
+  }
+}
+
+// The streamed list of a large expansion on `threads` threads.
+TermCell* streamed_on(const std::string& input, unsigned threads) {
+  Node* root = parse_text(input);
+  EXPECT_NE(nullptr, root) << input;
+  if (root == nullptr) return nullptr;
+  TreeFacts facts = analyse_tree(root);
+  EXPECT_TRUE(stream_is_faithful(facts)) << input;
+  return streamed_term_list(root, facts, threads);
+}
+
+// Expansions too large for the tree, whose materialized operands are large
+// enough to be read through their code index: every count of threads must
+// give the one thread's list, bit for bit.
+TEST(StreamExpand, ThreadCountsAgreeOnLargeExpansions) {
+  const char* inputs[] = {
+      "(0.1*x+0.3*y-1.3*z+0.4)*(0.7*x-0.2*y+1.1*z-0.9)*(1.3*x+0.1*y+0.3*z+0.6)*(0.2*x-1.7*y-0.4*z+0.1)*"
+      "(0.5*x+0.3*y+0.3*z-0.3)*(1.1*x-0.1*y+0.7*z+0.2)*(0.3*x+0.9*y-0.3*z+1.4)*(0.8*x+0.2*y-0.6*z+0.3)*"
+      "(0.1*x-0.2*y+0.3*z-0.4)*(0.9*x+0.4*y-0.2*z+1.7)*(1.2*x-0.8*y+0.5*z-0.6)*0.3.",
+      "0.00000000002*(x+0.00001*y+1)*(0.9*x-0.3*y+z+0.7)*(1.3*x+0.1*y+0.3*z+0.6)*(0.2*x-1.7*y-0.4*z+0.1)*"
+      "(0.5*x+0.3*y+0.3*z-0.3)*(1.1*x-0.1*y+0.7*z+0.2)*(0.3*x+0.9*y-0.3*z+1.4)*(0.8*x+0.2*y-0.6*z+0.3)*"
+      "(0.1*x-0.2*y+0.3*z-0.4)*(0.9*x+0.4*y-0.2*z+1.7)*(1.2*x-0.8*y+0.5*z-0.00004).",
+      "((x+0.3*y+z+1.1)^2)^12.",
+      "(0.1*x+0.3*y-1.3*z+0.4)^9*(0.7*x-0.2*y+1.1*z-0.9)^8*(1.3*x+y+0.3*z+0.6)^7.",
+  };
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    TermCell* one = streamed_on(input, 1);
+    for (unsigned threads : {2u, 5u, 16u}) {
+      TermCell* several = streamed_on(input, threads);
+      EXPECT_TRUE(identical_terms(one, several)) << threads << " threads";
+      free_terms(several);
+    }
+    free_terms(one);
   }
 }
 

@@ -1,0 +1,153 @@
+// stream_shares.cpp: estimates how the root's summands spread over the
+// monomial codes, from the plan, and cuts the codes where the estimate says
+// each share holds as many. Codes are counted in buckets of equal width;
+// a bucket of a product is the sum of its operands' buckets, which is off by
+// at most one per product, enough for an estimate.
+#include "algebra/stream_shares.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t bucket_count = 4096;
+// Plans with more nodes than this are split by equal widths of code: the
+// estimate would cost more than it can save.
+constexpr std::size_t largest_estimated_plan = 4096;
+// Counting the multisets of a power's base item by item, at most this much
+// work; beyond it the power is estimated as a repeated product.
+constexpr std::uint64_t largest_multiset_work = std::uint64_t{1} << 26;
+
+// Fractions of a node's summands per bucket, summing to 1.
+using Profile = std::vector<double>;
+
+struct Buckets {
+  std::uint64_t width;
+  std::size_t of(std::uint64_t code) const { return std::min<std::size_t>(code / width, bucket_count - 1); }
+};
+
+void normalize(Profile& p) {
+  double total = 0;
+  for (double v : p) total += v;
+  if (total > 0)
+    for (double& v : p) v /= total;
+}
+
+std::vector<std::size_t> occupied(const Profile& p) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < bucket_count; ++i)
+    if (p[i] != 0) out.push_back(i);
+  return out;
+}
+
+Profile product(const Profile& a, const Profile& b) {
+  Profile out(bucket_count, 0.0);
+  std::vector<std::size_t> right = occupied(b);
+  for (std::size_t i : occupied(a))
+    for (std::size_t j : right) out[std::min(i + j, bucket_count - 1)] += a[i] * b[j];
+  return out;
+}
+
+Profile expansion_profile(const Expansion& e, const Buckets& buckets) {
+  Profile p(bucket_count, 0.0);
+  for (std::uint64_t code : e.codes) p[buckets.of(code)] += 1;
+  normalize(p);
+  return p;
+}
+
+// The summands of B^N are the multisets of N summands of B: counted item by
+// item as an unbounded knapsack over (size, bucket).
+Profile multiset_profile(const Expansion& base, int n, const Buckets& buckets) {
+  auto size = static_cast<std::size_t>(n);
+  std::vector<Profile> ways(size + 1, Profile(bucket_count, 0.0));
+  ways[0][0] = 1;
+  for (std::uint64_t code : base.codes) {
+    std::size_t shift = buckets.of(code);
+    for (std::size_t k = 1; k <= size; ++k)
+      for (std::size_t j = 0; j + shift < bucket_count; ++j)
+        if (ways[k - 1][j] != 0) ways[k][j + shift] += ways[k - 1][j];
+    // Fractions, not counts, so that nothing overflows.
+    for (std::size_t k = 1; k <= size; ++k) normalize(ways[k]);
+  }
+  return ways[size];
+}
+
+Profile power_profile(const Expansion& base, int n, const Buckets& buckets) {
+  auto work = static_cast<std::uint64_t>(base.codes.size()) * static_cast<std::uint64_t>(n) * bucket_count;
+  if (work <= largest_multiset_work) return multiset_profile(base, n, buckets);
+  Profile one = expansion_profile(base, buckets);
+  Profile p = one;
+  for (int k = 1; k < n; ++k) p = product(p, one);
+  return p;
+}
+
+Profile node_profile(const Plan& plan, const PlanNode& node, std::vector<Profile>& done, const Buckets& buckets) {
+  switch (node.kind) {
+    case PLAN_SUMMAND: {
+      Profile p(bucket_count, 0.0);
+      p[buckets.of(node.code)] = 1;
+      return p;
+    }
+    case PLAN_SUM: {
+      Profile l = std::move(done[node.left.index]);
+      Profile r = std::move(done[node.right.index]);
+      double wl = static_cast<double>(plan.nodes[node.left.index].count);
+      double wr = static_cast<double>(plan.nodes[node.right.index].count);
+      for (std::size_t i = 0; i < bucket_count; ++i) l[i] = l[i] * wl + r[i] * wr;
+      normalize(l);
+      return l;
+    }
+    case PLAN_PRODUCT: {
+      Profile p = product(done[node.left.index], done[node.right.index]);
+      normalize(p);
+      done[node.left.index] = Profile{};
+      done[node.right.index] = Profile{};
+      return p;
+    }
+    case PLAN_POWER: return power_profile(plan.expansions[node.expansion], node.exponent, buckets);
+    case PLAN_EXPANDED: break;
+  }
+  return expansion_profile(plan.expansions[node.expansion], buckets);
+}
+
+// Operands come before the nodes over them. Nodes below a materialized
+// one are dead, their expansions released: their profiles are not used.
+Profile root_profile(const Plan& plan, const Buckets& buckets) {
+  std::vector<Profile> done(plan.nodes.size());
+  for (std::size_t k = 0; k < plan.nodes.size(); ++k) {
+    const PlanNode& node = plan.nodes[k];
+    bool operands_ready = (node.kind != PLAN_SUM && node.kind != PLAN_PRODUCT) ||
+                          (!done[node.left.index].empty() && !done[node.right.index].empty());
+    if (operands_ready) done[k] = node_profile(plan, node, done, buckets);
+  }
+  return std::move(done[plan.root.index]);
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> share_bounds(const Plan& plan, unsigned shares) {
+  const std::uint64_t past_last = plan.reach[plan.root.index].high + 1;
+  std::vector<std::uint64_t> bounds{0};
+  if (shares <= 1) {
+    bounds.push_back(past_last);
+    return bounds;
+  }
+  Buckets buckets{past_last / bucket_count + 1};
+  Profile profile;
+  if (plan.nodes.size() <= largest_estimated_plan) profile = root_profile(plan, buckets);
+  if (profile.empty()) profile.assign(bucket_count, 1.0 / bucket_count);
+  double share = 1.0 / shares;
+  double below = 0;
+  double next = share;
+  for (std::size_t b = 0; b + 1 < bucket_count && bounds.size() < shares; ++b) {
+    below += profile[b];
+    std::uint64_t edge = (b + 1) * buckets.width;
+    if (below >= next && edge < past_last) {
+      bounds.push_back(edge);
+      while (next <= below) next += share;
+    }
+  }
+  bounds.push_back(past_last);
+  return bounds;
+}

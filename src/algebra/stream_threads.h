@@ -1,0 +1,29 @@
+// stream_threads.h: streams the plan's summands on several threads, each
+// walk owning one share of the monomial codes. Every monomial's summands
+// meet in one walk, in the single walk's order, so the sums are the same
+// bit for bit whatever the number of threads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "algebra/stream_plan.h"
+#include "algebra/summand_walk.h"
+
+// The threads that pay for streaming the plan: the hardware's, or one where
+// the work is small, or where no materialized expansion is large enough for
+// a code index, so that every thread would read every summand of the walk's
+// short ranges.
+unsigned stream_thread_count(const Plan& plan);
+
+// When not 0, the count stream_thread_count gives whatever the plan. The
+// program never sets it; test and benchmark programs do, to compare counts,
+// and the fuzz target, whose allocation count must not depend on timing.
+extern unsigned forced_stream_threads;
+
+// One sink per share, in ascending codes; their accumulators together hold
+// what one sink over every code would hold. A share per thread is too few to
+// even out the estimate's errors: several per thread, taken in turn.
+// Exhausted memory on any thread ends the program with the node allocation
+// message, once every thread has stopped.
+std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads);
