@@ -21,9 +21,9 @@ namespace {
 
 // MXCSR: flags in bits 0-5, masks in bits 7-12. x87: status flags in bits
 // 0-5 of the status word, masks in bits 0-5 of the control word.
-constexpr unsigned kMxcsrFlags = 0x3f;
-constexpr unsigned kMxcsrMasks = 0x1f80;
-constexpr unsigned kX87Bits = 0x3f;
+constexpr unsigned mxcsr_flags = 0x3f;
+constexpr unsigned mxcsr_masks = 0x1f80;
+constexpr unsigned x87_bits = 0x3f;
 
 volatile sig_atomic_t fault_seen = 0;
 
@@ -38,9 +38,9 @@ void on_float_fault(int, siginfo_t* info, void* context) {
   }
   fault_seen = 1;
   mcontext_t& machine = static_cast<ucontext_t*>(context)->uc_mcontext;
-  machine.fpregs->mxcsr = (machine.fpregs->mxcsr & ~kMxcsrFlags) | kMxcsrMasks;
-  machine.fpregs->cwd = static_cast<unsigned short>(machine.fpregs->cwd | kX87Bits);
-  machine.fpregs->swd = static_cast<unsigned short>(machine.fpregs->swd & ~kX87Bits);
+  machine.fpregs->mxcsr = (machine.fpregs->mxcsr & ~mxcsr_flags) | mxcsr_masks;
+  machine.fpregs->cwd = static_cast<unsigned short>(machine.fpregs->cwd | x87_bits);
+  machine.fpregs->swd = static_cast<unsigned short>(machine.fpregs->swd & ~x87_bits);
 }
 
 }  // namespace

@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr std::size_t kBudgetBytes = std::size_t{256} << 20;
+constexpr std::size_t budget_bytes = std::size_t{256} << 20;
 
 bool counting = false;
 std::size_t held_bytes = 0;
 
 void* allocate(std::size_t size) {
-  if (counting && held_bytes + size > kBudgetBytes) return nullptr;
+  if (counting && held_bytes + size > budget_bytes) return nullptr;
   void* memory = std::malloc(size == 0 ? 1 : size);
   if (memory != nullptr && counting) held_bytes += malloc_usable_size(memory);
   return memory;

@@ -43,15 +43,15 @@ struct Outcome {
   std::string output;
 };
 
-const char* const kPrimitiveEnds[] = {"END_PLANE\n", "END_QUADRIC\n", "END_QUARTIC\n", "END_POLY\n"};
+const char* const primitive_ends[] = {"END_PLANE\n", "END_QUADRIC\n", "END_QUARTIC\n", "END_POLY\n"};
 
-const char* const kAllocationMessages[] = {
+const char* const allocation_messages[] = {
     "Failed to allocate a node\n", "Failed to allocate a value node\n", "Failed to allocate list node\n"};
 
 // How the last line of a run that ends with status 1 begins (the order
 // message is two lines: its second). "Bad node type" is left out on purpose:
 // no input can put a kind the printer lacks into a tree.
-const char* const kStatusOneEnds[] = {
+const char* const status_one_ends[] = {
     "{ Failed to parse the expression }\n", "Failed to allocate a node\n",
     "Failed to allocate a value node\n",    "Failed to allocate list node\n",
     "Positive coefficients only, ",         "Integer coefficients only, ",
@@ -96,9 +96,9 @@ struct Capture {
 // A zero byte ends the input as the end of the file does, and fmemopen may
 // refuse an empty buffer.
 std::FILE* open_input(const std::uint8_t* data, std::size_t size) {
-  static const std::uint8_t kEmpty[1] = {0};
+  static const std::uint8_t empty[1] = {0};
   if (size == 0) {
-    data = kEmpty;
+    data = empty;
     size = 1;
   }
   std::FILE* input = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
@@ -184,7 +184,7 @@ int proven_order(const std::uint8_t* data, std::size_t size) {
 
 bool ran_out_of_memory(const Outcome& outcome) {
   if (outcome.status != 1) return false;
-  for (const char* message : kAllocationMessages)
+  for (const char* message : allocation_messages)
     if (ends_with(outcome.output, message)) return true;
   return false;
 }
@@ -204,11 +204,11 @@ void check_plain_run(const Outcome& outcome) {
   if (outcome.faulted) return;  // status 3; standard output is never flushed then
   switch (outcome.status) {
     case 0:
-      for (const char* end : kPrimitiveEnds)
+      for (const char* end : primitive_ends)
         if (ends_with(outcome.output, end)) return;
       report("status 0 without a primitive at the end", outcome);
     case 1:
-      if (last_line_starts_with_one_of(outcome.output, std::begin(kStatusOneEnds), std::end(kStatusOneEnds))) return;
+      if (last_line_starts_with_one_of(outcome.output, std::begin(status_one_ends), std::end(status_one_ends))) return;
       report("status 1 without a known message at the end", outcome);
     default:
       report("unexpected status", outcome);
@@ -218,7 +218,7 @@ void check_plain_run(const Outcome& outcome) {
 void check_failed_allocation(const Outcome& outcome) {
   if (outcome.faulted) return;
   if (outcome.status != 1) report("a failed allocation did not end with status 1", outcome);
-  for (const char* message : kAllocationMessages)
+  for (const char* message : allocation_messages)
     if (ends_with(outcome.output, message)) return;
   report("a failed allocation did not end with its message", outcome);
 }
@@ -241,7 +241,7 @@ std::uint64_t hash_bytes(const std::uint8_t* data, std::size_t size) {
 
 // The lines that polyprim writes as messages and polyprim-check shows on
 // standard error instead: how each begins.
-const char* const kMessageLineStarts[] = {
+const char* const message_line_starts[] = {
     "Identifier not found: '",    "Syntax error\n",        "Parser stack overflow\n",
     "{ Failed to parse the expression }\n", "Failed to allocate ", "Positive coefficients only, ",
     "Integer coefficients only, ", "Exponent ",             "Polynomial is of order ",
@@ -256,7 +256,7 @@ std::string without_message_lines(const std::string& output) {
     end = end == std::string::npos ? output.size() : end + 1;
     std::string line = output.substr(start, end - start);
     bool message = false;
-    for (const char* prefix : kMessageLineStarts)
+    for (const char* prefix : message_line_starts)
       if (line.compare(0, std::strlen(prefix), prefix) == 0) message = true;
     if (!message) kept += line;
     start = end;

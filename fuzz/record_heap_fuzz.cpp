@@ -22,8 +22,8 @@ Header live_records = {&live_records, &live_records};
 // of a million live records, two million made in one run. An input that needs
 // more is legitimate, and ends with the allocation message as it would when
 // memory runs out.
-constexpr long kLiveLimit = 1L << 18;
-constexpr long kRunLimit = 1L << 21;
+constexpr long live_limit = 1L << 18;
+constexpr long run_limit = 1L << 21;
 
 long allocated = 0;
 long live = 0;
@@ -39,7 +39,7 @@ void unlink(Header* header) {
 
 void* allocate_record(std::size_t size) {
   ++allocated;
-  if (allocated == fail_at || live >= kLiveLimit || allocated > kRunLimit) return nullptr;
+  if (allocated == fail_at || live >= live_limit || allocated > run_limit) return nullptr;
   Header* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
   if (header == nullptr) return nullptr;
   header->previous = &live_records;

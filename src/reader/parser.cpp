@@ -306,7 +306,7 @@ std::int16_t fail(ReaderEventKind kind, const char* message) {
 }
 
 // Instantiated twice, so that the loop polyprim runs has no test for notes.
-template <bool kRecording>
+template <bool recording>
 std::int16_t parse() {
   stack_size = 0;
   expression_root = nullptr;
@@ -324,7 +324,7 @@ std::int16_t parse() {
     if (action == SYNTAX_ERROR) return fail(PARSE_SYNTAX_ERROR, "Syntax error");
     if (action < REDUCE) {
       if (!push(action, shifted_value(lookahead))) return fail(PARSE_STACK_OVERFLOW, "Parser stack overflow");
-      if constexpr (kRecording) note_shift(static_cast<std::size_t>(stack_size - 1));
+      if constexpr (recording) note_shift(static_cast<std::size_t>(stack_size - 1));
       lookahead = NO_TOKEN;
       // A state that reads no token reduces at once, here rather than after
       // another pass of the loop.
@@ -334,7 +334,7 @@ std::int16_t parse() {
     int rule = action - REDUCE;
     int length = rules[rule].length;
     // Noted first: folding a product or power releases its operands.
-    if constexpr (kRecording)
+    if constexpr (recording)
       note_reduce(rule, static_cast<std::size_t>(stack_size - length), &value_stack[stack_size - length]);
     SemanticValue result = reduce(rule, &value_stack[stack_size - length]);
     stack_size -= length;

@@ -15,7 +15,7 @@ struct ChooseCase {
 };
 
 // Small rows and the arguments outside the triangle.
-const ChooseCase kSmallCases[] = {
+const ChooseCase small_cases[] = {
     {5, 7, 0},            // k above n
     {-1, 0, 0},           // n negative
     {3, -1, 0},           // k negative
@@ -34,7 +34,7 @@ const ChooseCase kSmallCases[] = {
 };
 
 TEST(Binomial, SmallArguments) {
-  for (const ChooseCase& c : kSmallCases) {
+  for (const ChooseCase& c : small_cases) {
     SCOPED_TRACE(testing::Message() << "C(" << c.n << "," << c.k << ")");
     EXPECT_EQ(c.want, binomial(static_cast<std::int16_t>(c.n), static_cast<std::int16_t>(c.k)));
   }
@@ -42,7 +42,7 @@ TEST(Binomial, SmallArguments) {
 
 // Expected values from python3: math.comb(n, k) % 2**32. The rows alternate
 // so that a cached row is replaced and rebuilt.
-const ChooseCase kLargeCases[] = {
+const ChooseCase large_cases[] = {
     {41, 0, 1u},              // n-k = 41: first argument past the numerators
     {41, 1, 41u},             // n-k = 40: still cancelled
     {100, 50, 3355989352u},
@@ -60,7 +60,7 @@ const ChooseCase kLargeCases[] = {
 };
 
 TEST(Binomial, LargeArgumentsMatchExactValues) {
-  for (const ChooseCase& c : kLargeCases) {
+  for (const ChooseCase& c : large_cases) {
     SCOPED_TRACE(testing::Message() << "C(" << c.n << "," << c.k << ")");
     EXPECT_EQ(c.want, binomial(static_cast<std::int16_t>(c.n), static_cast<std::int16_t>(c.k)));
   }

@@ -104,7 +104,7 @@ struct ShapeCase {
 };
 
 // The results of the rewrite rules, worked out by hand from them.
-const ShapeCase kShapeCases[] = {
+const ShapeCase shape_cases[] = {
     {"x-y", [] { return sub(x(), y()); }, "PLUS(1x, -1y)"},
     {"x+x", [] { return add(x(), x()); }, "2x"},
     {"x-x", [] { return sub(x(), x()); }, "0x"},
@@ -150,7 +150,7 @@ const ShapeCase kShapeCases[] = {
 
 // Compound rows whose expected trees come from a literal recursive
 // transcription of the rewrite rules in python3 (the first two also by hand).
-const ShapeCase kCompoundCases[] = {
+const ShapeCase compound_cases[] = {
     // the base's left operand is itself a sum: nested powers of sums
     {"(x+y+z)^2", [] { return pw(add(add(x(), y()), z()), 2); },
      "PLUS(PLUS(1x^2, PLUS(2xy, 1y^2)), PLUS(PLUS(2xz, 2yz), 1z^2))"},
@@ -169,14 +169,14 @@ const ShapeCase kCompoundCases[] = {
 };
 
 TEST(Normalize, ShapesOfTheRewrites) {
-  for (const ShapeCase& c : kShapeCases) {
+  for (const ShapeCase& c : shape_cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(c.want, expand_and_dump(c.build()));
   }
 }
 
 TEST(Normalize, CompoundShapes) {
-  for (const ShapeCase& c : kCompoundCases) {
+  for (const ShapeCase& c : compound_cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(c.want, expand_and_dump(c.build()));
   }
@@ -213,7 +213,7 @@ Polynomial expand_text(const std::string& input) {
 }
 
 // Right-hand sides from python3: str(sympy.expand(left)) with ** as ^.
-const std::pair<const char*, const char*> kEquivalentRows[] = {
+const std::pair<const char*, const char*> equivalent_rows[] = {
     {"(x+1)^2.", "x^2+2*x+1."},
     {"(x+y+z+1)^4.",
      "x^4 + 4*x^3*y + 4*x^3*z + 4*x^3 + 6*x^2*y^2 + 12*x^2*y*z + 12*x^2*y + 6*x^2*z^2 + "
@@ -235,7 +235,7 @@ const std::pair<const char*, const char*> kEquivalentRows[] = {
 };
 
 TEST(Normalize, EquivalentInputs) {
-  for (const auto& row : kEquivalentRows) {
+  for (const auto& row : equivalent_rows) {
     SCOPED_TRACE(testing::Message() << row.first << " and " << row.second);
     EXPECT_EQ(expand_text(row.second), expand_text(row.first));
   }
@@ -252,7 +252,7 @@ struct ExponentCase {
   const char* message;
 };
 
-const ExponentCase kExponentCases[] = {
+const ExponentCase exponent_cases[] = {
     {"(x^200)^200", [] { return pw(pw(x(), 200), 200); },
      "^Exponent 40000 is out of range, 32767 is the largest\n$"},
     {"x^30000*x^30000", [] { return mul(pw(x(), 30000), pw(x(), 30000)); },
@@ -264,7 +264,7 @@ const ExponentCase kExponentCases[] = {
 };
 
 TEST(NormalizeDeathTest, ExponentOutOfRange) {
-  for (const ExponentCase& c : kExponentCases) {
+  for (const ExponentCase& c : exponent_cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EXIT(expand_with_stdout_on_stderr(c.build()), testing::ExitedWithCode(1), c.message);
   }
@@ -280,7 +280,7 @@ struct OverflowCase {
   double want;
 };
 
-const OverflowCase kOverflowCases[] = {
+const OverflowCase overflow_cases[] = {
     {"2^5000", [] { return pw(num(2), 5000); }, DBL_MAX},
     {"(-2)^5001", [] { return pw(num(-2), 5001); }, -DBL_MAX},
     {"(-2)^5000", [] { return pw(num(-2), 5000); }, DBL_MAX},
@@ -290,7 +290,7 @@ const OverflowCase kOverflowCases[] = {
 };
 
 TEST(Normalize, PowerOverflowIsReportedAndCapped) {
-  for (const OverflowCase& c : kOverflowCases) {
+  for (const OverflowCase& c : overflow_cases) {
     SCOPED_TRACE(c.input);
     testing::internal::CaptureStderr();
     Node* result = normalize(c.build(), 0);

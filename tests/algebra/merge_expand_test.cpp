@@ -18,7 +18,7 @@
 namespace {
 
 // Small enough for the term-by-term expansion to take milliseconds.
-constexpr std::uint64_t kTreeLimit = 20000;
+constexpr std::uint64_t tree_limit = 20000;
 
 struct BothLists {
   TermCell* tree;
@@ -41,7 +41,7 @@ TEST(MergeExpand, ExactPathGivesTheTreeResultBitForBit) {
       Node* root = parse_text(input);
       ASSERT_NE(nullptr, root) << input;
       TreeFacts facts = analyse_tree(root);
-      if (!merge_is_exact(facts) || facts.root.count > kTreeLimit) {
+      if (!merge_is_exact(facts) || facts.root.count > tree_limit) {
         free_tree(root);
         continue;
       }
@@ -65,7 +65,7 @@ struct EquivalentCase {
 };
 
 // Hand-picked inputs at the edges of the proof.
-const EquivalentCase kEdgeCases[] = {
+const EquivalentCase edge_cases[] = {
     {"x - x.", "everything cancels: the empty list"},
     {"(x+1)*(x-1) - x^2 + 1.", "cancels to 0 exactly"},
     {"0.5^33*x + 1.", "the smallest kept coefficient"},
@@ -81,7 +81,7 @@ const EquivalentCase kEdgeCases[] = {
 };
 
 TEST(MergeExpand, EdgesOfTheExactPath) {
-  for (const EquivalentCase& c : kEdgeCases) {
+  for (const EquivalentCase& c : edge_cases) {
     SCOPED_TRACE(std::string(c.input) + "  (" + c.why + ")");
     Node* root = parse_text(c.input);
     ASSERT_NE(nullptr, root);

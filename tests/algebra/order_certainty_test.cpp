@@ -41,7 +41,7 @@ struct OrderCase {
   const char* why;
 };
 
-const std::vector<OrderCase> kOrderCases = {
+const std::vector<OrderCase> order_cases = {
     // proven
     {"(x^2+y^2+z^2-1)^400.", 800, TOO_COSTLY, "x^2 leads; 2^119 bounds the wrapped coefficients"},
     {"(y+1)^200^3.", 600, TOO_COSTLY, "a power of a power of a sum"},
@@ -92,7 +92,7 @@ const std::vector<OrderCase> kOrderCases = {
 };
 
 TEST(OrderCertainty, ProvenOrders) {
-  for (const OrderCase& c : kOrderCases) {
+  for (const OrderCase& c : order_cases) {
     SCOPED_TRACE(c.input + "  (" + c.why + ")");
     EXPECT_EQ(c.want, proven_order(c.input));
   }
@@ -100,7 +100,7 @@ TEST(OrderCertainty, ProvenOrders) {
 
 // A proven order is the expansion's; one not proven may be anything.
 TEST(OrderCertainty, ProvenOrdersAreTheExpansions) {
-  for (const OrderCase& c : kOrderCases) {
+  for (const OrderCase& c : order_cases) {
     if (c.oracle != EXPAND) continue;
     SCOPED_TRACE(c.input + "  (" + c.why + ")");
     if (c.want != 0) {

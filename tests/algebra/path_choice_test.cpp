@@ -75,7 +75,7 @@ struct VerdictCase {
   const char* why;
 };
 
-const std::vector<VerdictCase> kVerdictCases = {
+const std::vector<VerdictCase> verdict_cases = {
     // not exact, but nothing can overflow: streaming is faithful
     {"0.1*x + 1.", "stream", "0.1 is no multiple of 2^-f"},
     {"(x+y+z+1)^34.", "stream", "4^34 = 2^68 is above 2^53"},
@@ -120,14 +120,14 @@ const std::vector<VerdictCase> kVerdictCases = {
 };
 
 TEST(PathChoice, WhatTheAnalysisProves) {
-  for (const VerdictCase& c : kVerdictCases) {
+  for (const VerdictCase& c : verdict_cases) {
     SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
     EXPECT_STREQ(c.want, verdict(facts_of(c.input)));
   }
 }
 
 // The path taken, with every path allowed and with some held back.
-const std::vector<PathCase> kPathCases = {
+const std::vector<PathCase> path_cases = {
     {planes(12, "0.1") + ".", STREAM_PATH, "4^12 summands, faithful"},
     {planes(13, "0.1") + ".", STREAM_PATH, "4^13 summands: well within the stream limit"},
     {planes(16, "0.3") + ".", BUDGET_MERGE_PATH, "2^32 summands, each 0 or at least 0.3^16 > 1e-10"},
@@ -145,7 +145,7 @@ const std::vector<PathCase> kPathCases = {
 };
 
 TEST(PathChoice, TakesTheFastestFaithfulPath) {
-  for (const PathCase& c : kPathCases) {
+  for (const PathCase& c : path_cases) {
     SCOPED_TRACE(c.input.substr(0, 80) + "  (" + c.why + ")");
     EXPECT_STREQ(path_name(c.want), path_name(path_for(c.input, every_path)));
   }

@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr std::int64_t kExactLimit = std::int64_t{1} << 53;
-constexpr int kFractionBits = 33;
+constexpr std::int64_t exact_limit = std::int64_t{1} << 53;
+constexpr int fraction_bits = 33;
 
 // m^e in integers when it stays below 2^53, else 0.
 std::int64_t integer_power(std::int64_t m, int e) {
   std::int64_t magnitude = m < 0 ? -m : m;
   std::int64_t result = 1;
   for (int i = 0; i < e; ++i) {
-    if (result > (kExactLimit - 1) / magnitude) return 0;
+    if (result > (exact_limit - 1) / magnitude) return 0;
     result *= magnitude;
   }
   return m < 0 && e % 2 == 1 ? -result : result;
@@ -30,7 +30,7 @@ std::int64_t integer_power(std::int64_t m, int e) {
 bool check_every_scale(std::int64_t m, int e, int& failures) {
   std::int64_t exact = integer_power(m, e);
   if (exact == 0) return false;
-  for (int f = 0; f * e <= kFractionBits; ++f) {
+  for (int f = 0; f * e <= fraction_bits; ++f) {
     double base = std::ldexp(static_cast<double>(m), -f);
     double want = std::ldexp(static_cast<double>(exact), -f * e);
     double got = power_of_coefficient(base, e);
@@ -57,7 +57,7 @@ TEST(PowExactness, RandomLargeNumerators) {
   int failures = 0;
   int checked = 0;
   for (int e = 2; e <= 4; ++e) {
-    double largest = std::floor(std::pow(static_cast<double>(kExactLimit - 1), 1.0 / e));
+    double largest = std::floor(std::pow(static_cast<double>(exact_limit - 1), 1.0 / e));
     std::uniform_int_distribution<std::int64_t> numerator(4097, static_cast<std::int64_t>(largest));
     for (int draw = 0; draw < 40000; ++draw) {
       std::int64_t m = numerator(random);

@@ -17,7 +17,7 @@
 namespace {
 
 // Small enough for the term-by-term expansion to take milliseconds.
-constexpr std::uint64_t kTreeLimit = 20000;
+constexpr std::uint64_t tree_limit = 20000;
 
 // Both lists from one parse, the streamed one on `threads` threads (0: as
 // many as the program would take); false when the analysis keeps it on the
@@ -49,7 +49,7 @@ TEST(StreamExpand, GivesTheTreeResultBitForBit) {
     ExpressionMaker maker = decimal_expressions(seed);
     for (int draw = 0; draw < 2500; ++draw) {
       std::string input = maker.input();
-      if (!compare_paths(input, kTreeLimit)) continue;
+      if (!compare_paths(input, tree_limit)) continue;
       ++compared;
       if (input.find(")^") != input.rfind(")^")) ++nested_powers;
       if (input.find("0.00000000") != std::string::npos) ++tiny;
@@ -68,7 +68,7 @@ struct EdgeCase {
 };
 
 // Hand-picked inputs where the order of the summands shows in the bytes.
-const EdgeCase kEdgeCases[] = {
+const EdgeCase edge_cases[] = {
     {"x - x.", "everything cancels: the empty list"},
     {"0.00000000004*z + y + z.", "a negligible summand dropped before merging"},
     {"z + y + 0.00000000004*z.", "the last summand is taken first and kept"},
@@ -87,12 +87,12 @@ const EdgeCase kEdgeCases[] = {
 };
 
 TEST(StreamExpand, EdgesOfTheStreamingPath) {
-  for (const EdgeCase& c : kEdgeCases) {
+  for (const EdgeCase& c : edge_cases) {
     SCOPED_TRACE(std::string(c.input) + "  (" + c.why + ")");
     // Several threads split even small expansions into shares of codes: the
     // first summand, taken untested, may then lie in any share but the first.
     for (unsigned threads : {0u, 2u, 3u, 8u})
-      EXPECT_TRUE(compare_paths(c.input, kTreeLimit, threads)) << "kept on the tree";
+      EXPECT_TRUE(compare_paths(c.input, tree_limit, threads)) << "kept on the tree";
   }
 }
 
@@ -102,7 +102,7 @@ TEST(StreamExpand, SeveralThreadsGiveTheTreeResultBitForBit) {
   int compared = 0;
   for (int draw = 0; draw < 3000; ++draw) {
     std::string input = maker.input();
-    if (compare_paths(input, kTreeLimit, 2 + static_cast<unsigned>(draw % 7))) ++compared;
+    if (compare_paths(input, tree_limit, 2 + static_cast<unsigned>(draw % 7))) ++compared;
   }
   EXPECT_GT(compared, 2000);
 }

@@ -172,7 +172,7 @@ TEST(BuildTermList, EmptyResultIsNull) {
 
 // Coefficients drawn so that negligible values, both sides of the threshold,
 // exact cancellations and order-dependent rounding (0.1 + 0.2 - 0.3) all occur.
-const double kCoefPool[] = {1,      -1,      2.5,   0.1,     0.2,    -0.3,    3,       1e16,  -1e16,
+const double coef_pool[] = {1,      -1,      2.5,   0.1,     0.2,    -0.3,    3,       1e16,  -1e16,
                             4e-11, -4e-11,  1e-10, -1e-10,  9.9e-11, -9.9e-11, 5e-11, 0.0,    -0.0,
                             1e-300, 7e-11,  -6e-11};
 
@@ -180,7 +180,7 @@ const double kCoefPool[] = {1,      -1,      2.5,   0.1,     0.2,    -0.3,    3,
 // repeat, and now and then a quotient; the first cell is of any kind.
 std::vector<Node*> random_summands(std::mt19937& random, int length) {
   std::uniform_int_distribution<int> exponent(-1, 2);
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kCoefPool / sizeof kCoefPool[0] - 1);
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof coef_pool / sizeof coef_pool[0] - 1);
   std::uniform_int_distribution<int> kind(0, 9);
   std::uniform_real_distribution<double> real(-2, 2);
   std::vector<Node*> summands;
@@ -189,7 +189,7 @@ std::vector<Node*> random_summands(std::mt19937& random, int length) {
     if (roll == 0) {
       summands.push_back(quotient(i));
     } else {
-      double coef = roll == 1 ? real(random) : kCoefPool[pick(random)];
+      double coef = roll == 1 ? real(random) : coef_pool[pick(random)];
       summands.push_back(make_term(coef, exponent(random), exponent(random), exponent(random)));
     }
   }

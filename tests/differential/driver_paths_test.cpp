@@ -89,7 +89,7 @@ bool selected(Selection selection, const std::string& input) {
   return false;
 }
 
-const PathsCase kPathsCases[] = {
+const PathsCase paths_cases[] = {
     {"exact_merging", dyadic_expressions(8, true), MERGE_PROVEN_EXACT, 400},
     // Decimal literals, tiny terms, nested powers. Inputs that could overflow
     // stay on the tree, so both programs trap alike there.
@@ -135,7 +135,7 @@ TEST_P(DriverPaths, SameBytesAndStatusAsTheTreeProgram) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, DriverPaths, testing::ValuesIn(kPathsCases),
+INSTANTIATE_TEST_SUITE_P(Paths, DriverPaths, testing::ValuesIn(paths_cases),
                          [](const testing::TestParamInfo<PathsCase>& row) { return std::string(row.param.what); });
 
 }  // namespace

@@ -21,7 +21,7 @@ struct ClearanceCase {
   const char* text;
   double reach;  // no point of the surface lies farther from the origin
 };
-const ClearanceCase kClearanceCases[] = {
+const ClearanceCase clearance_cases[] = {
     {"x^2 + y^2 + z^2 - 1.", 1.0},
     // A squared factor: every root is double, found only within noise.
     {"(x^2 + y^2 + z^2 - 1)^2.", 1.0},
@@ -71,7 +71,7 @@ Counts count_rows(const ClearanceCase& c) {
 }
 
 TEST(RunClearance, RulesOutOnlyHalvesWithoutRootAndMostRaysFarFromTheSurface) {
-  for (const ClearanceCase& c : kClearanceCases) {
+  for (const ClearanceCase& c : clearance_cases) {
     SCOPED_TRACE(c.text);
     Counts counts = count_rows(c);
     EXPECT_EQ(counts.unsound, 0);
