@@ -47,7 +47,7 @@ function indexOfByte(text, offset) {
   return decoder.decode(encoder.encode(text).subarray(0, offset)).length;
 }
 
-// ---- reading the text
+// Reading the text.
 
 function scheduleReading() {
   document.body.dataset.reading = "busy";
@@ -110,7 +110,7 @@ function showReading(text, reply) {
   }
 }
 
-// ---- underlines and the list of diagnostics
+// Underlines and the list of diagnostics.
 
 // [start, end) in UTF-16 units of every diagnostic with a place; a place
 // without length, such as the end of the text, marks one character.
@@ -212,7 +212,7 @@ function textChanged() {
   scheduleReading();
 }
 
-// ---- the picture
+// The picture.
 
 // The radius asked for is the one shown, to three digits, so that a
 // warning naming it names what the page shows.
@@ -320,7 +320,7 @@ function turnWheel(event) {
   studio.fullSizeTimer = setTimeout(() => wantPicture(fullSide), 250);
 }
 
-// ---- the primitive: copy and download
+// The primitive: copy and download.
 
 async function copyPrimitive() {
   try {
@@ -339,7 +339,7 @@ function downloadPrimitive() {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-// ---- the file and the examples
+// The file and the examples.
 
 async function save() {
   const state = $("save-state");
