@@ -1,6 +1,7 @@
 #!/bin/sh
 # install_test.sh: installs a build into a fresh prefix and checks the layout
-# (bin/, share/man/man1/) and that the installed programs run an example.
+# (bin/, share/man/man1/) and that the installed programs run an example;
+# the studio too, where the build made it.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -eu
 cmake=$1 build=$2 source=$3
@@ -40,5 +41,19 @@ fi
 if ! "$prefix/bin/polyprim-check" "$source/examples/sphere.txt" | cmp -s - "$source/tests/gallery/sphere.out"; then
   echo "installed polyprim-check wrote something else for examples/sphere.txt"
   status=1
+fi
+# The studio reads each text with the polyprim-check beside it, so both must
+# land in one folder.
+if [ -x "$build/polyprim-studio" ]; then
+  for file in bin/polyprim-studio share/man/man1/polyprim-studio.1; do
+    if [ ! -f "$prefix/$file" ]; then
+      echo "not installed: $file"
+      status=1
+    fi
+  done
+  if ! "$prefix/bin/polyprim-studio" --help >/dev/null; then
+    echo "installed polyprim-studio --help failed"
+    status=1
+  fi
 fi
 exit $status
