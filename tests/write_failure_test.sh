@@ -6,8 +6,9 @@
 # Exits with 77, a skip, where there is no /dev/full. The message begins
 # with the program's own name. With "primitives" as the third argument only
 # runs that write a primitive are tried (polyprim-check writes its
-# diagnostics of a failed parse on standard error too).
-# Usage: write_failure_test.sh PROGRAM SOURCE_DIR [primitives]
+# diagnostics of a failed parse on standard error too); with "options" only
+# --help and --version (polyprim-studio reads no expression).
+# Usage: write_failure_test.sh PROGRAM SOURCE_DIR [primitives|options]
 set -eu
 program=$1 source=$2 only=${3:-}
 program_name=$(basename "$program")
@@ -41,15 +42,17 @@ expect() {
   fi
 }
 
-expect "primitive on a full disk" "$source/examples/sphere.txt" full "No space left on device"
-expect "primitive with output closed" "$source/examples/sphere.txt" closed "Bad file descriptor"
-if [ "$only" != primitives ]; then
-  expect "syntax error on a full disk" "$work/syntax_error.in" full "No space left on device"
-  expect "syntax error with output closed" "$work/syntax_error.in" closed "Bad file descriptor"
+if [ "$only" != options ]; then
+  expect "primitive on a full disk" "$source/examples/sphere.txt" full "No space left on device"
+  expect "primitive with output closed" "$source/examples/sphere.txt" closed "Bad file descriptor"
+  if [ "$only" != primitives ]; then
+    expect "syntax error on a full disk" "$work/syntax_error.in" full "No space left on device"
+    expect "syntax error with output closed" "$work/syntax_error.in" closed "Bad file descriptor"
+  fi
+  expect "buffer filled before the end" "$work/larger_than_the_buffer.in" full "No space left on device"
 fi
-expect "buffer filled before the end" "$work/larger_than_the_buffer.in" full "No space left on device"
-# polyprim-check's help and version are output too.
-if [ "$only" = primitives ]; then
+# The companions' help and version are output too.
+if [ -n "$only" ]; then
   expect "help on a full disk" /dev/null full "No space left on device" --help
   expect "version with output closed" /dev/null closed "Bad file descriptor" --version
 fi

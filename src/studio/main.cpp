@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "model/program_exit.h"
 #include "studio/studio_options.h"
 #include "studio/studio_server.h"
 
@@ -32,10 +33,18 @@ std::string absolute_path(const std::string& path) {
 
 }  // namespace
 
+#ifndef POLYPRIM_VERSION
+#error "the build defines POLYPRIM_VERSION from the project's version"
+#endif
+
 int main(int argc, char** argv) {
+  program_name = "polyprim-studio";
   StudioOptions options = parse_studio_options(argc, argv);
+  // Help and version end through end_program, so that a full disk or a
+  // closed standard output is reported, as for the other programs.
   switch (options.action) {
-    case SHOW_STUDIO_HELP: write_studio_help(stdout); return 0;
+    case SHOW_STUDIO_HELP: write_studio_help(stdout); end_program(0);
+    case SHOW_STUDIO_VERSION: std::fputs("polyprim-studio " POLYPRIM_VERSION "\n", stdout); end_program(0);
     case STUDIO_USAGE_ERROR: write_studio_usage_error(stderr, options); return 2;
     case SERVE: break;
   }

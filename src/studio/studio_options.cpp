@@ -42,8 +42,9 @@ void read_whole(StudioOptions* options, const char* name, const char* value, lon
 }  // namespace
 
 StudioOptions parse_studio_options(int argc, char** argv) {
-  enum { PORT = 256, TIME_LIMIT, MEMORY_LIMIT };
+  enum { PORT = 256, TIME_LIMIT, MEMORY_LIMIT, VERSION };
   const struct option known[] = {{"help", no_argument, nullptr, 'h'},
+                                 {"version", no_argument, nullptr, VERSION},
                                  {"port", required_argument, nullptr, PORT},
                                  {"time-limit", required_argument, nullptr, TIME_LIMIT},
                                  {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
@@ -55,6 +56,7 @@ StudioOptions parse_studio_options(int argc, char** argv) {
     const char* name = optind > 0 && optind <= argc ? argv[optind - 1] : "";
     switch (option) {
       case 'h': if (options.action == SERVE) options.action = SHOW_STUDIO_HELP; break;
+      case VERSION: if (options.action == SERVE) options.action = SHOW_STUDIO_VERSION; break;
       case PORT: read_whole(&options, "--port", optarg, 0, 65535, &options.port); break;
       case TIME_LIMIT: read_whole(&options, "--time-limit", optarg, 1, 3600, &options.time_limit_seconds); break;
       case MEMORY_LIMIT: read_whole(&options, "--memory-limit", optarg, 64, 1048576, &options.memory_limit_mb); break;
@@ -78,6 +80,7 @@ void write_studio_help(std::FILE* stream) {
       "  --port N             the port, 8017 by default; 0 takes any free one\n"
       "  --time-limit SECONDS stop reading an input after this long, 10 by default\n"
       "  --memory-limit MB    and when it needs more memory than this, 1024 by default\n"
-      "  FILE                 the text to start from, and the one file Save writes\n",
+      "  FILE                 the text to start from, and the one file Save writes\n"
+      "  --help, --version    this text, or the version, and nothing else\n",
       stream);
 }

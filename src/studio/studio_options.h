@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-enum StudioAction { SERVE, SHOW_STUDIO_HELP, STUDIO_USAGE_ERROR };
+enum StudioAction { SERVE, SHOW_STUDIO_HELP, SHOW_STUDIO_VERSION, STUDIO_USAGE_ERROR };
 
 constexpr int default_port = 8017;
 
