@@ -294,40 +294,11 @@ void check_positions(const std::string& diagnostics, const std::vector<std::size
   }
 }
 
-void check_reading(const std::uint8_t* data, std::size_t size, const Outcome& plain) {
-  Capture capture;
-  open_capture(capture, data, size);
-  char* shown = nullptr;
-  std::size_t shown_size = 0;
-  std::FILE* diagnostics = open_memstream(&shown, &shown_size);
-  if (diagnostics == nullptr) std::abort();
-
-  Outcome outcome{-1, false, 0, std::string()};
-  begin_run(0);
-  try {
-    outcome.status = check_expression(capture.input, "<fuzz>", CheckOptions(), diagnostics);
-  } catch (const RunEnded& ended) {
-    outcome.status = ended.status;
-  }
-  end_run();
-  std::fclose(diagnostics);
-  outcome.output = close_capture(capture);
-  std::string shown_text(shown, shown_size);
-  std::free(shown);
-  outcome.faulted = float_fault_seen();
-  if (outcome.status == 0 && !outcome.faulted && records_live() != 0) report("polyprim-check left records", outcome);
-  release_all_records();
-
-  check_positions(shown_text, line_lengths(data, size));
-  if (outcome.faulted || plain.faulted) return;
-  if (outcome.status != plain.status) report("polyprim-check ended with another status", outcome);
-  if (outcome.output != without_message_lines(plain.output)) report("polyprim-check wrote other output", outcome);
-}
-
 // One run of polyprim-check --fix (or of its plain reading, for the
 // diagnostics of a fixed text): status, standard output and standard error.
 struct CheckOutcome {
   int status;
+  bool faulted;
   std::string output;
   std::string shown;
 };
@@ -342,7 +313,7 @@ CheckOutcome run_check(const std::uint8_t* data, std::size_t size, bool fix, Dia
   CheckOptions options;
   options.fix = fix;
   options.format = format;
-  CheckOutcome outcome{-1, std::string(), std::string()};
+  CheckOutcome outcome{-1, false, std::string(), std::string()};
   begin_run(0);
   try {
     outcome.status = check_expression(capture.input, "<fuzz>", options, diagnostics);
@@ -354,12 +325,22 @@ CheckOutcome run_check(const std::uint8_t* data, std::size_t size, bool fix, Dia
   outcome.output = close_capture(capture);
   outcome.shown.assign(shown, shown_size);
   std::free(shown);
-  if (outcome.status == 0 && !float_fault_seen() && records_live() != 0) {
+  outcome.faulted = float_fault_seen();
+  if (outcome.status == 0 && !outcome.faulted && records_live() != 0) {
     std::fprintf(stderr, "polyprim_fuzz: polyprim-check%s left records\n", fix ? " --fix" : "");
     std::abort();
   }
   release_all_records();
   return outcome;
+}
+
+void check_reading(const std::uint8_t* data, std::size_t size, const Outcome& plain) {
+  CheckOutcome checked = run_check(data, size, false);
+  check_positions(checked.shown, line_lengths(data, size));
+  if (checked.faulted || plain.faulted) return;
+  Outcome outcome{checked.status, checked.faulted, 0, checked.output};
+  if (outcome.status != plain.status) report("polyprim-check ended with another status", outcome);
+  if (outcome.output != without_message_lines(plain.output)) report("polyprim-check wrote other output", outcome);
 }
 
 [[noreturn]] void report_fix(const char* what, const CheckOutcome& fixed, const CheckOutcome& again) {
