@@ -21,6 +21,15 @@ ShareOverlap overlap_of(const SummandSink& sink, const CodeReach& reach) {
   return reach.low >= sink.low && reach.high < sink.high ? OVERLAP_WHOLE : OVERLAP_PART;
 }
 
+// A summand's coefficient times the constants, innermost first; Length -1
+// takes the count from length.
+template <int Length>
+inline double scaled(double value, const double* constants, int length) {
+  const int count = Length >= 0 ? Length : length;
+  for (int k = 0; k < count; ++k) value = value * constants[k];
+  return value;
+}
+
 // Summands first..end-1 of a range, right to left, each times the constants
 // innermost first; a negation is folded into the last constant, which flips
 // the sign of the same product bit for bit. Chains of up to four constants
@@ -34,12 +43,7 @@ void stream_scaled(const double* coefs, const std::uint64_t* codes, std::uint32_
   for (std::uint32_t i = end; i-- > first;) {
     const std::uint64_t monomial = codes[i] + code;
     if (monomial - low >= span) continue;  // another sink's, after the first
-    double value = coefs[i];
-    if (Length >= 0) {
-      for (int k = 0; k < Length; ++k) value = value * constants[k];
-    } else {
-      for (int k = 0; k < length; ++k) value = value * constants[k];
-    }
+    double value = scaled<Length>(coefs[i], constants, length);
     if (is_negligible_coef(value)) continue;
     double& sum = Dense ? dense[monomial - low] : sink.sparse[monomial];
     sum = value + sum;
@@ -77,12 +81,7 @@ void stream_code_runs(const CodeIndex& index, std::size_t from, std::size_t to, 
     double partial = sum != nullptr ? *sum : 0.0;
     for (; j < to && codes[j] == c; ++j) {
       if (!Inside && (summands[j] < first || summands[j] >= end)) continue;
-      double value = coefs[j];
-      if (Length >= 0) {
-        for (int k = 0; k < Length; ++k) value = value * constants[k];
-      } else {
-        for (int k = 0; k < length; ++k) value = value * constants[k];
-      }
+      double value = scaled<Length>(coefs[j], constants, length);
       if (is_negligible_coef(value)) continue;
       if (sum == nullptr) {
         sum = &sink.sparse[c + code];
