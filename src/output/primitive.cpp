@@ -15,10 +15,6 @@ namespace {
 // calloc's zero bytes must read as 0.0.
 static_assert(std::numeric_limits<double>::is_iec559, "coefficients are IEEE doubles");
 
-// One coefficient per monomial of total degree at most n. The product passes the
-// 16-bit range at order 34 (46,620), hence int.
-int coef_count(int n) { return (n + 1) * (n + 2) * (n + 3) / 6; }
-
 int total_degree(const Node* term) { return term->xexp + term->yexp + term->zexp; }
 
 // Only a TERM of non-negative exponents within the order has a place in the
@@ -84,6 +80,8 @@ void write_shape(int n, const double* c, int d) {
 }
 
 }  // namespace
+
+int coef_count(int n) { return (n + 1) * (n + 2) * (n + 3) / 6; }
 
 int max_degree(const TermCell* list) {
   int order = 0;

@@ -12,6 +12,10 @@
 // than the exponents, since three of them can add past 16 bits.
 int max_degree(const TermCell* list);
 
+// One coefficient per monomial of total degree at most n. The product passes
+// the 16-bit range at order 34 (46,620), hence int.
+int coef_count(int n);
+
 // Position of x^i*y^j*z^k in the coefficient array of order n.
 std::int32_t coef_index(int n, int i, int j, int k);
 

@@ -127,6 +127,10 @@ std::vector<double> scaled_to_one(const std::vector<double>& coefficients) {
   return scaled;
 }
 
+bool holds_order(const std::vector<double>& coefficients, int order) {
+  return order >= 0 && order <= max_ray_degree && coefficients.size() == static_cast<std::size_t>(coef_count(order));
+}
+
 ViewPolynomial to_view_coordinates(const std::vector<double>& coefficients, int order,
                                    const ViewFrame& frame) {
   assert(order >= 0 && order <= max_ray_degree);

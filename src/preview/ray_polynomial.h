@@ -30,7 +30,11 @@ int effective_order(const std::vector<double>& coefficients, int order);
 // order-34 powers of large coefficients finite.
 std::vector<double> scaled_to_one(const std::vector<double>& coefficients);
 
-// coefficients: count(order) entries, x^i y^j z^k at coef_index(order, i, j, k).
+// True when order is one the rays can take (0 to max_ray_degree) and there
+// are coef_count(order) coefficients, as every entry point requires.
+bool holds_order(const std::vector<double>& coefficients, int order);
+
+// coefficients: coef_count(order) entries, x^i y^j z^k at coef_index(order, i, j, k).
 ViewPolynomial to_view_coordinates(const std::vector<double>& coefficients, int order,
                                    const ViewFrame& frame);
 

@@ -82,10 +82,7 @@ int thread_count(const PreviewOptions& options) {
 }
 
 bool is_renderable(const std::vector<double>& coefficients, int order, const PreviewOptions& options) {
-  if (order < 0 || order > max_ray_degree) return false;
-  std::size_t n = static_cast<std::size_t>(order);
-  return coefficients.size() == (n + 1) * (n + 2) * (n + 3) / 6 && options.width >= 1 &&
-         options.height >= 1 && options.radius > 0;
+  return holds_order(coefficients, order) && options.width >= 1 && options.height >= 1 && options.radius > 0;
 }
 
 }  // namespace

@@ -45,12 +45,6 @@ const std::vector<Direction>& directions() {
   return all;
 }
 
-bool is_valid(const std::vector<double>& coefficients, int order) {
-  if (order < 0 || order > max_ray_degree) return false;
-  std::size_t n = static_cast<std::size_t>(order);
-  return coefficients.size() == (n + 1) * (n + 2) * (n + 3) / 6;
-}
-
 RayPolynomial radial_polynomial(const std::vector<double>& coefficients, int order, Direction d) {
   RayPolynomial ray;
   ray.order = order;
@@ -109,7 +103,7 @@ bool is_constant_polynomial(const std::vector<double>& coefficients, int order) 
 }
 
 bool surface_within(const std::vector<double>& coefficients, int order, double radius) {
-  if (!is_valid(coefficients, order) || !(radius > 0)) return false;
+  if (!holds_order(coefficients, order) || !(radius > 0)) return false;
   std::vector<double> scaled = scaled_to_one(coefficients);
   double root = 0;
   bool crosses = false;
@@ -121,7 +115,7 @@ bool surface_within(const std::vector<double>& coefficients, int order, double r
 }
 
 double holding_radius(const std::vector<double>& coefficients, int order) {
-  if (!is_valid(coefficients, order) || is_constant_polynomial(coefficients, order)) return 0;
+  if (!holds_order(coefficients, order) || is_constant_polynomial(coefficients, order)) return 0;
   std::vector<double> scaled = scaled_to_one(coefficients);
   int top_degree = effective_order(scaled, order);
   // The terms of the highest degree rule far out: where they take both signs

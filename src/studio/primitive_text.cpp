@@ -9,8 +9,6 @@
 
 namespace {
 
-int coefficient_count(int order) { return (order + 1) * (order + 2) * (order + 3) / 6; }
-
 // QUADRIC writes x^2 y^2 z^2, then xy xz yz, then x y z and the constant:
 // the array position of each number in the written order.
 const int quadric_positions[10] = {0, 4, 7, 1, 2, 5, 3, 6, 8, 9};
@@ -58,7 +56,7 @@ PrintedPrimitive read_primitive_text(const std::string& text) {
   if (start == std::string::npos) return printed;
   int order = written_order(text, start);
   if (order < 0 || order > max_order) return printed;
-  int count = coefficient_count(order);
+  int count = coef_count(order);
   std::vector<double> numbers;
   if (!read_numbers(text, start, count, numbers)) return printed;
   printed.order = order;
