@@ -1,4 +1,4 @@
-// node.cpp: making, copying, releasing and printing expression trees.
+// node.cpp: making, copying and releasing expression trees.
 // Trees can be as deep as the input is long (a sum of a million terms is a
 // chain of a million PLUS nodes), so every walk here uses an explicit stack.
 #include "model/node.h"
@@ -34,40 +34,6 @@ void push_or_fail(std::vector<T>& stack, const T& item) {
     stack.push_back(item);
   } catch (const std::bad_alloc&) {
     fail_node_allocation();
-  }
-}
-
-void print_term(const Node* node) {
-  bool written = false;
-  if (node->coef != 1.0) {
-    std::printf("%g", node->coef);
-    written = true;
-  } else if (node->xexp == 0 && node->yexp == 0 && node->zexp == 0) {
-    std::fputs("1", stdout);
-  }
-  const struct {
-    char name;
-    std::int16_t exponent;
-  } factors[] = {{'x', node->xexp}, {'y', node->yexp}, {'z', node->zexp}};
-  for (const auto& factor : factors) {
-    if (factor.exponent <= 0) continue;
-    if (written) std::fputc('*', stdout);
-    if (factor.exponent == 1)
-      std::fputc(factor.name, stdout);
-    else
-      std::printf("%c^%d", factor.name, factor.exponent);
-    written = true;
-  }
-}
-
-const char* operator_symbol(std::int16_t kind) {
-  switch (kind) {
-    case PLUS: return "+";
-    case MINUS: return "-";
-    case TIMES: return "*";
-    case DIVIDE: return "/";
-    case POWER: return "^";
-    default: fail_bad_node_type();
   }
 }
 
@@ -155,39 +121,5 @@ void free_tree(Node* node) {
     if (current->right != nullptr) push_or_fail(stack, current->right);
     if (current->left != nullptr) push_or_fail(stack, current->left);
     free_node(current);
-  }
-}
-
-void print_tree(const Node* node) {
-  // An entry is either a node still to be written or, with node null, a
-  // piece of punctuation to write when its turn comes.
-  struct Step {
-    const Node* node;
-    const char* text;
-  };
-  std::vector<Step> stack;
-  push_or_fail(stack, Step{node, nullptr});
-  while (!stack.empty()) {
-    Step step = stack.back();
-    stack.pop_back();
-    if (step.node == nullptr) {
-      std::fputs(step.text, stdout);
-      continue;
-    }
-    const Node* current = step.node;
-    if (current->kind == TERM) {
-      print_term(current);
-    } else if (current->kind == NEGATE) {
-      std::fputs("(-", stdout);
-      push_or_fail(stack, Step{nullptr, ")"});
-      push_or_fail(stack, Step{current->left, nullptr});
-    } else {
-      const char* symbol = operator_symbol(current->kind);
-      std::fputc('(', stdout);
-      push_or_fail(stack, Step{nullptr, ")"});
-      push_or_fail(stack, Step{current->right, nullptr});
-      push_or_fail(stack, Step{nullptr, symbol});
-      push_or_fail(stack, Step{current->left, nullptr});
-    }
   }
 }

@@ -7,8 +7,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +127,48 @@ TEST(Node, PrintTree) {
     EXPECT_EQ(c.text, printed(c.tree));
     free_tree(c.tree);
   }
+}
+
+// Values are written as printf's "%g" writes them, across the whole range of
+// doubles (random bit patterns, rounding ties at six digits, the switch
+// between fixed and exponent form, subnormals, signed zero, infinities), in a
+// sum long enough (about 1 MB) to be written in many blocks, in order.
+TEST(Node, PrintTreeWritesValuesAsPercentG) {
+  std::vector<double> values = {0.0, -0.0, 1e-05, 0.0001, 0.00012345649, 999999.5, 999999.4999, 9999995,
+                                1e15, 123456789, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                                -2.5, 0.1, 1.5e-7, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isnan(value)) values.push_back(value);
+    values.push_back(static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<double>(random() % 12)));
+  }
+  // (t_n+(t_n-1+(...(t_1+-1)...)))
+  Node* sum = make_term(-1, 0, 0, 0);
+  std::vector<std::string> terms;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] == 1.0) continue;  // a coefficient of 1 is not written
+    int exponent = static_cast<int>(i % 40);
+    sum = make_node(PLUS, make_term(values[i], static_cast<std::int16_t>(exponent), 0, 2), sum);
+    char term[64];
+    if (exponent > 1)
+      std::snprintf(term, sizeof term, "%g*x^%d*z^2", values[i], exponent);
+    else
+      std::snprintf(term, sizeof term, exponent == 1 ? "%g*x*z^2" : "%g*z^2", values[i]);
+    terms.push_back(term);
+  }
+  std::string expected;
+  for (auto term = terms.rbegin(); term != terms.rend(); ++term) expected += "(" + *term + "+";
+  expected += "-1" + std::string(terms.size(), ')');
+  std::string text = printed(sum);
+  auto differ = std::mismatch(expected.begin(), expected.end(), text.begin(), text.end());
+  EXPECT_TRUE(differ.first == expected.end() && differ.second == text.end())
+      << "first difference at byte " << (differ.first - expected.begin()) << " of " << expected.size() << ": "
+      << expected.substr(static_cast<std::size_t>(differ.first - expected.begin()), 30);
+  free_tree(sum);
 }
 
 // Prints x + (a node of the given kind, built by hand since make_node would
