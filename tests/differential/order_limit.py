@@ -87,6 +87,26 @@ class HighOrder:
             return ("sub", ("pow", ("add", x, self.pieces.literal()), n), ("pow", x, n))
         return ("add", ("sub", e, self.high(n)), self.high(rng.randint(30, n)))
 
+    def repeated(self, n):
+        """A variable of both signs in one sum: x + y - x, whose x leads cancel
+        while y leads alone, or x - x + s, which folds to 0*x beside s."""
+        rng = self.rng
+        x, y = (var(name) for name in rng.sample("xyz", 2))
+        variant = rng.randint(0, 2)
+        if variant == 0:
+            base = ("sub", ("add", x, self.pieces.signed(y)), x) if rng.random() < 0.5 else \
+                ("add", ("sub", y, x), x)
+            tree = self.pieces.signed(("pow", base, n))
+        elif variant == 1:
+            degree = rng.randint(1, 2)
+            tree = ("pow", ("add", ("sub", x, x), self.small_sum(degree)), max(1, n // degree))
+        else:
+            # every summand 0 but one, times a power that may cancel
+            lone = ("pow", ("add", ("sub", x, x), self.pieces.monomial(rng.randint(0, 2), small=True)),
+                    rng.randint(2, 12))
+            tree = ("mul", lone, self.high(n) if rng.random() < 0.5 else ("sub", self.high(n), self.high(n)))
+        return self.beside(tree)
+
     def negligible(self, n):
         rng = self.rng
         variant = rng.randint(0, 2)
@@ -136,8 +156,8 @@ class HighOrder:
         return ("mul", num("1E300"), self.plain(n))
 
 
-KINDS = (("plain", 0.35), ("cancel", 0.15), ("negligible", 0.15), ("identifier", 0.1),
-         ("quotient", 0.15), ("overflow", 0.1))
+KINDS = (("plain", 0.3), ("cancel", 0.15), ("repeated", 0.15), ("negligible", 0.1), ("identifier", 0.1),
+         ("quotient", 0.1), ("overflow", 0.1))
 
 
 def make_case(rng):
