@@ -20,13 +20,14 @@
 //    product is the product of the greatest, reached only by products of
 //    leading summands; that of X^N is lead^N, reached only by products of N
 //    leading summands, binomial factors (unsigned, so >= 0) and exact 1s.
-//    Summands proven 0 (a literal 0, a fold or a product whose exact double
-//    is 0, and products and positive powers of nodes whose summands all are;
-//    zero_summands.cpp proves which coefficients are known exactly) are +-0,
-//    which changes no sum they join, so the lead is taken over the others.
-//    The walk keeps one lead per order; in each, the lead's total degree is
-//    the highest of any summand not proven 0, so all six have the same D,
-//    and one of them meeting 3 below is enough.
+//    Summands proven 0 (a literal 0, a fold, product or power whose exact
+//    double is 0, and products and positive powers of nodes whose summands
+//    all are; zero_summands.cpp proves which coefficients are known exactly)
+//    are +-0, which changes no sum they join, so the lead is taken over the
+//    others. The walk keeps one lead in each of a few such orders
+//    (tree_facts.h); in each, the lead's total degree is the highest of any
+//    summand not proven 0, so all of them have the same D, and one of them
+//    meeting 3 below is enough.
 // 3. Survival. When the leading summands are all >= 0 (or all <= 0), every
 //    rounded sum of them, folds and merges alike, is at least the largest in
 //    magnitude: rounding is monotone. The largest of X^N is at least |m|^N

@@ -93,8 +93,7 @@ int total_degree(const int* m) { return m[0] + m[1] + m[2]; }
 bool same_monomial(const int* a, const int* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 // The variables in the order each lead's ties of total degree are broken.
-constexpr int lead_variables[lead_order_count][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
-                                                     {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+constexpr int lead_variables[lead_order_count][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
 
 // Lexicographic in the given order of the variables, for equal total degrees.
 bool is_lex_greater(const int* a, const int* b, const int* variables) {
@@ -162,6 +161,14 @@ void lead_of_lone(NodeFacts& f) {
   }
 }
 
+// A lone summand whose exact double is 0 leaves every summand 0. Where it is
+// not, the bounds of a product or a power already hold it closely.
+void settle_lone_zero(NodeFacts& f) {
+  if (f.lone_coef != 0) return;
+  f.has_lead = false;
+  f.sum_bits = f.largest_bits = zero_bits;
+}
+
 // An exact coefficient is formed only where its bound shows it finite.
 bool finite_by_bound(double bits) { return bits < overflow_bits; }
 
@@ -182,9 +189,15 @@ NodeFacts leaf_facts(const Node* term) {
   double magnitude = std::fabs(term->coef);
   double bits = bits_of(magnitude);
   f.sum_bits = f.largest_bits = f.formed_bits = magnitude > 0 ? rounded_up(bits) : zero_bits;
+  f.has_lead = magnitude != 0;
+  Direction direction = std::signbit(term->coef) ? NON_POSITIVE : NON_NEGATIVE;
+  double lead_bits = f.has_lead ? rounded_down(bits) : zero_bits;
+  for (Lead& lead : f.leads) {
+    lead.direction = direction;
+    lead.bits = lead_bits;
+  }
   f.lone = true;
   f.lone_coef = term->coef;
-  lead_of_lone(f);
   return f;
 }
 
@@ -245,7 +258,7 @@ void multiply_facts(NodeFacts& l, const NodeFacts& r) {
   l.lone = zero || (l.lone && r.lone && finite_by_bound(l.largest_bits));
   if (!l.lone) return;
   l.lone_coef = zero ? 0.0 : l.lone_coef * r.lone_coef;
-  lead_of_lone(l);
+  settle_lone_zero(l);
 }
 
 // A quotient is one non-TERM summand: no TERM of its own, only its operands'
@@ -277,10 +290,14 @@ void raise_to_zero(NodeFacts& b) {
   b.single = true;
   b.quotient = false;
   for (int v = 0; v < 3; ++v) b.highest[v] = b.monomial[v] = 0;
-  for (Lead& lead : b.leads) std::fill(lead.monomial, lead.monomial + 3, 0);
+  b.has_lead = true;
+  for (Lead& lead : b.leads) {
+    std::fill(lead.monomial, lead.monomial + 3, 0);
+    lead.direction = NON_NEGATIVE;
+    lead.bits = 0;
+  }
   b.lone = true;
   b.lone_coef = 1;
-  lead_of_lone(b);
 }
 
 // The order proof's bounds of B^e, e >= 2, on the coefficients (a single
@@ -328,7 +345,7 @@ void raise_facts(NodeFacts& b, int e) {
   b.lone = b.lone && finite_by_bound(b.largest_bits);
   if (!b.lone) return;
   b.lone_coef = std::pow(b.lone_coef, static_cast<double>(e));
-  lead_of_lone(b);
+  settle_lone_zero(b);
 }
 
 // The operations of the one walk (model/tree_fold.h).

@@ -18,9 +18,11 @@ enum Direction : std::uint8_t {
 };
 
 // The monomial orders the lead is sought in: total degree first, then
-// lexicographic with each of the six orders of x, y and z. Leads of one sign
-// in any one of them prove the order (order_certainty.cpp).
-constexpr int lead_order_count = 6;
+// lexicographic with x > y > z, y > z > x and z > x > y, so that each
+// variable comes first once. A lead of one sign in any one of them proves the
+// order (order_certainty.cpp); the other three orders cost the walk as much
+// again for ties the first variable rarely leaves.
+constexpr int lead_order_count = 3;
 
 // The greatest exponents, in one monomial order, among the summands not
 // proven 0.
