@@ -92,7 +92,7 @@ class HighOrder:
         while y leads alone, or x - x + s, which folds to 0*x beside s."""
         rng = self.rng
         x, y = (var(name) for name in rng.sample("xyz", 2))
-        variant = rng.randint(0, 2)
+        variant = rng.randint(0, 3)
         if variant == 0:
             base = ("sub", ("add", x, self.pieces.signed(y)), x) if rng.random() < 0.5 else \
                 ("add", ("sub", y, x), x)
@@ -100,6 +100,12 @@ class HighOrder:
         elif variant == 1:
             degree = rng.randint(1, 2)
             tree = ("pow", ("add", ("sub", x, x), self.small_sum(degree)), max(1, n // degree))
+        elif variant == 3:
+            # every summand 0 but one, beside a product with a side that is 0:
+            # up to order 34 the program writes that one summand's primitive
+            degree = rng.randint(1, 3)
+            lone = ("pow", ("add", ("sub", x, x), self.pieces.monomial(degree, small=True)), max(1, n // degree))
+            tree = ("add", self.pieces.signed(lone), ("mul", ("sub", y, y), self.high(n)))
         else:
             # every summand 0 but one, times a power that may cancel
             lone = ("pow", ("add", ("sub", x, x), self.pieces.monomial(rng.randint(0, 2), small=True)),
