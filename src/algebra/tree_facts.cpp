@@ -17,6 +17,7 @@
 #include "algebra/summand_count.h"
 #include "model/fatal.h"
 #include "model/limits.h"
+#include "model/monomial.h"
 #include "model/tree_fold.h"
 
 namespace {
@@ -341,10 +342,10 @@ void raise_facts(NodeFacts& b, int e) {
     lead.bits = lead.bits <= zero_bits ? zero_bits : rounded_down(e * lead.bits - rounding_bits(4));
   }
   // The lone summand of B^e is pow of B's, times exact 1s (zero_summands.cpp);
-  // the same call the expansion makes gives the same double.
+  // the expansion's own call gives the same double.
   b.lone = b.lone && finite_by_bound(b.largest_bits);
   if (!b.lone) return;
-  b.lone_coef = std::pow(b.lone_coef, static_cast<double>(e));
+  b.lone_coef = power_of_coefficient(b.lone_coef, e);
   settle_lone_zero(b);
 }
 
