@@ -73,6 +73,8 @@ const std::vector<OrderCase> order_cases = {
     {"(x+y-x)^4342.", 4342, TOO_COSTLY, "the family whose graded-lex lead has both signs"},
     {"-(x+y-x)^2000+(x*y+z)^35.", 2000, TOO_COSTLY, "y^2000 leads, negated, above order 70"},
     {"(x^2+y^2+z^2-1)^4*(x+y-x)^1000.", 1008, TOO_COSTLY, "y^8*y^1000 with y first"},
+    {"(x*y+x*z-x*y)^36.", 72, EXPAND, "x*y leads with both signs until z comes first"},
+    {"(2*x-x+y)^40.", 40, EXPAND, "2x - x folds to exactly x, of one sign"},
     // summands proven 0 by their exact double
     {"(x - x)^40 + y^36.", 36, EXPAND, "x - x folds to exactly 0, and so is its power"},
     {"(x-x+y)^40.", 40, EXPAND, "the 0*x beside y multiplies every other series term to 0"},
