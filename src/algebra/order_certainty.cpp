@@ -15,13 +15,19 @@
 //    series and the second walk of B^1 under a sign fold nothing. The count
 //    of summands below is exact (saturating), and a power of a sum of several
 //    summands is never a single TERM.
-// 2. Lead. Graded lexicographic order (total degree first) is a monomial
-//    order: the greatest monomial of a product is the product of the
-//    greatest, reached only by products of leading summands; that of X^N is
-//    lead^N, reached only by products of N leading summands, binomial factors
-//    (unsigned, so >= 0) and exact 1s. Summands proven 0 (a literal 0, and
-//    products and positive powers of nodes whose summands all are) are +-0,
-//    which changes no sum they join, so the lead is taken over the others.
+// 2. Lead. Graded lexicographic order (total degree first), with any of the
+//    six orders of x, y and z, is a monomial order: the greatest monomial of a
+//    product is the product of the greatest, reached only by products of
+//    leading summands; that of X^N is lead^N, reached only by products of N
+//    leading summands, binomial factors (unsigned, so >= 0) and exact 1s.
+//    Summands proven 0 (a literal 0, a fold, product or power whose exact
+//    double is 0, and products and positive powers of nodes whose summands
+//    all are; zero_summands.cpp proves which coefficients are known exactly)
+//    are +-0, which changes no sum they join, so the lead is taken over the
+//    others. The walk keeps one lead in each of a few such orders
+//    (tree_facts.h); in each, the lead's total degree is the highest of any
+//    summand not proven 0, so all of them have the same D, and one of them
+//    meeting 3 below is enough.
 // 3. Survival. When the leading summands are all >= 0 (or all <= 0), every
 //    rounded sum of them, folds and merges alike, is at least the largest in
 //    magnitude: rounding is monotone. The largest of X^N is at least |m|^N
@@ -74,10 +80,10 @@ namespace {
 // ulp of the partial sum, which is then below twice the addend). So 3 * S
 // bounds every merge however many summands there are, and (1 + 2^-53)^count
 // a shorter one.
-bool lead_survives(const NodeFacts& root) {
+bool lead_survives(const NodeFacts& root, const Lead& lead) {
   static const double threshold_bits = std::log2(prune_threshold) + 0x1p-20;
   constexpr double three_times_bits = 1.585;  // above log2(3)
-  if (!root.has_lead || root.direction == MIXED || root.lead_bits < threshold_bits) return false;
+  if (!root.has_lead || lead.direction == MIXED || lead.bits < threshold_bits) return false;
   double merging = std::min(rounding_bits(root.count), three_times_bits);
   return rounded_up(root.sum_bits + merging) < overflow_bits;
 }
@@ -85,8 +91,12 @@ bool lead_survives(const NodeFacts& root) {
 }  // namespace
 
 int certain_refused_order(const TreeFacts& facts) {
-  if (!facts.exponents_in_range || !facts.order_covered || !lead_survives(facts.root)) return 0;
-  const int* lead = facts.root.lead;
-  int order = lead[0] + lead[1] + lead[2];
-  return order > max_order ? order : 0;
+  if (!facts.exponents_in_range || !facts.order_covered) return 0;
+  // Every lead has the total degree D, so one that survives is enough.
+  for (const Lead& lead : facts.root.leads) {
+    if (!lead_survives(facts.root, lead)) continue;
+    int order = lead.monomial[0] + lead.monomial[1] + lead.monomial[2];
+    return order > max_order ? order : 0;
+  }
+  return 0;
 }

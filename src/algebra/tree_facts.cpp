@@ -17,6 +17,7 @@
 #include "algebra/summand_count.h"
 #include "model/fatal.h"
 #include "model/limits.h"
+#include "model/monomial.h"
 #include "model/tree_fold.h"
 
 namespace {
@@ -92,11 +93,15 @@ int total_degree(const int* m) { return m[0] + m[1] + m[2]; }
 
 bool same_monomial(const int* a, const int* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
-// Graded lexicographic: total degree first, then x, y and z.
-bool is_greater(const int* a, const int* b) {
-  if (total_degree(a) != total_degree(b)) return total_degree(a) > total_degree(b);
-  for (int v = 0; v < 3; ++v)
+// The variables in the order each lead's ties of total degree are broken.
+constexpr int lead_variables[lead_order_count][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
+
+// Lexicographic in the given order of the variables, for equal total degrees.
+bool is_lex_greater(const int* a, const int* b, const int* variables) {
+  for (int i = 0; i < 3; ++i) {
+    int v = variables[i];
     if (a[v] != b[v]) return a[v] > b[v];
+  }
   return false;
 }
 
@@ -107,19 +112,74 @@ Direction product_direction(Direction a, Direction b) {
   return a == b ? NON_NEGATIVE : NON_POSITIVE;
 }
 
-void take_lead(NodeFacts& to, const NodeFacts& from) {
-  to.has_lead = from.has_lead;
-  std::copy(from.lead, from.lead + 3, to.lead);
-  to.direction = from.direction;
-  to.lead_bits = from.lead_bits;
+// normalize(node, 1) negates every coefficient exactly.
+void negate_facts(NodeFacts& f) {
+  for (Lead& lead : f.leads) lead.direction = opposite(lead.direction);
+  f.lone_coef = -f.lone_coef;
 }
+
+// The leads of l + r into l, summands proven 0 aside.
+void add_leads(NodeFacts& l, const NodeFacts& r) {
+  if (!r.has_lead) return;
+  if (!l.has_lead) {
+    l.has_lead = true;
+    std::copy(r.leads, r.leads + lead_order_count, l.leads);
+    return;
+  }
+  // Every lead of a node has the same total degree, the highest among them.
+  int l_degree = total_degree(l.leads[0].monomial);
+  int r_degree = total_degree(r.leads[0].monomial);
+  if (r_degree != l_degree) {
+    if (r_degree > l_degree) std::copy(r.leads, r.leads + lead_order_count, l.leads);
+    return;
+  }
+  for (int k = 0; k < lead_order_count; ++k) {
+    Lead& to = l.leads[k];
+    const Lead& from = r.leads[k];
+    if (same_monomial(from.monomial, to.monomial)) {
+      if (to.direction != from.direction) to.direction = MIXED;
+      to.bits = std::max(to.bits, from.bits);
+    } else if (is_lex_greater(from.monomial, to.monomial, lead_variables[k])) {
+      to = from;
+    }
+  }
+}
+
+// A lone summand's exact coefficient fixes whether it is 0, its sign and its
+// magnitude, in every order alike, and with the others 0 it is S and the
+// largest |coef| as well: a fold of x - x bounds the power of it by 1, not 2.
+void lead_of_lone(NodeFacts& f) {
+  f.has_lead = f.lone_coef != 0;
+  Direction direction = std::signbit(f.lone_coef) ? NON_POSITIVE : NON_NEGATIVE;
+  double magnitude_bits = bits_of(std::fabs(f.lone_coef));
+  double bits = f.has_lead ? rounded_down(magnitude_bits) : zero_bits;
+  double above = f.has_lead ? rounded_up(magnitude_bits) : zero_bits;
+  f.sum_bits = std::min(f.sum_bits, above);
+  f.largest_bits = std::min(f.largest_bits, above);
+  for (Lead& lead : f.leads) {
+    lead.direction = direction;
+    lead.bits = bits;
+  }
+}
+
+// A lone summand whose exact double is 0 leaves every summand 0. Where it is
+// not, the bounds of a product or a power already hold it closely.
+void settle_lone_zero(NodeFacts& f) {
+  if (f.lone_coef != 0) return;
+  f.has_lead = false;
+  f.sum_bits = f.largest_bits = zero_bits;
+}
+
+// An exact coefficient is formed only where its bound shows it finite.
+bool finite_by_bound(double bits) { return bits < overflow_bits; }
 
 NodeFacts leaf_facts(const Node* term) {
   NodeFacts f{};
   f.count = 1;
-  f.highest[0] = f.monomial[0] = f.lead[0] = term->xexp;
-  f.highest[1] = f.monomial[1] = f.lead[1] = term->yexp;
-  f.highest[2] = f.monomial[2] = f.lead[2] = term->zexp;
+  f.highest[0] = f.monomial[0] = term->xexp;
+  f.highest[1] = f.monomial[1] = term->yexp;
+  f.highest[2] = f.monomial[2] = term->zexp;
+  for (Lead& lead : f.leads) std::copy(f.monomial, f.monomial + 3, lead.monomial);
   f.single = true;
   f.fraction_bits = literal_fraction_bits(term->coef);
   double scaled = std::fabs(term->coef);
@@ -131,8 +191,14 @@ NodeFacts leaf_facts(const Node* term) {
   double bits = bits_of(magnitude);
   f.sum_bits = f.largest_bits = f.formed_bits = magnitude > 0 ? rounded_up(bits) : zero_bits;
   f.has_lead = magnitude != 0;
-  f.direction = std::signbit(term->coef) ? NON_POSITIVE : NON_NEGATIVE;
-  f.lead_bits = f.has_lead ? rounded_down(bits) : zero_bits;
+  Direction direction = std::signbit(term->coef) ? NON_POSITIVE : NON_NEGATIVE;
+  double lead_bits = f.has_lead ? rounded_down(bits) : zero_bits;
+  for (Lead& lead : f.leads) {
+    lead.direction = direction;
+    lead.bits = lead_bits;
+  }
+  f.lone = true;
+  f.lone_coef = term->coef;
   return f;
 }
 
@@ -153,13 +219,15 @@ void add_facts(NodeFacts& l, const NodeFacts& r) {
   l.single = fold;
   l.quotient = l.quotient || r.quotient;
   for (int v = 0; v < 3; ++v) l.highest[v] = std::max(l.highest[v], r.highest[v]);
-  if (!r.has_lead) return;
-  if (!l.has_lead || is_greater(r.lead, l.lead)) {
-    take_lead(l, r);
-  } else if (same_monomial(r.lead, l.lead)) {
-    if (l.direction != r.direction) l.direction = MIXED;
-    l.lead_bits = std::max(l.lead_bits, r.lead_bits);
-  }
+  // A fold forms the one coefficient l + r; otherwise at most one side may
+  // hold a summand that is not proven 0.
+  bool lone = l.lone && r.lone && (fold ? finite_by_bound(l.largest_bits) : !(l.has_lead && r.has_lead));
+  double lone_coef = fold ? l.lone_coef + r.lone_coef : r.has_lead ? r.lone_coef : l.lone_coef;
+  add_leads(l, r);
+  l.lone = lone;
+  if (!lone) return;
+  l.lone_coef = lone_coef;
+  lead_of_lone(l);
 }
 
 // l * r into l: every pair of summands, one rounding each.
@@ -176,12 +244,22 @@ void multiply_facts(NodeFacts& l, const NodeFacts& r) {
   for (int v = 0; v < 3; ++v) {
     l.highest[v] = capped(static_cast<long long>(l.highest[v]) + r.highest[v], exponent_limit);
     l.monomial[v] += r.monomial[v];
-    l.lead[v] += r.lead[v];
   }
+  // A side whose summands are all 0 makes every pair 0, whatever the other.
+  bool zero = (l.lone && !l.has_lead) || (r.lone && !r.has_lead);
   l.has_lead = l.has_lead && r.has_lead;
-  l.direction = product_direction(l.direction, r.direction);
-  l.lead_bits =
-      l.lead_bits <= zero_bits || r.lead_bits <= zero_bits ? zero_bits : rounded_down(l.lead_bits + r.lead_bits);
+  for (int k = 0; k < lead_order_count; ++k) {
+    Lead& to = l.leads[k];
+    const Lead& from = r.leads[k];
+    for (int v = 0; v < 3; ++v) to.monomial[v] += from.monomial[v];
+    to.direction = product_direction(to.direction, from.direction);
+    to.bits = to.bits <= zero_bits || from.bits <= zero_bits ? zero_bits : rounded_down(to.bits + from.bits);
+  }
+  // Each summand of a product is one product of a summand of each side.
+  l.lone = zero || (l.lone && r.lone && finite_by_bound(l.largest_bits));
+  if (!l.lone) return;
+  l.lone_coef = zero ? 0.0 : l.lone_coef * r.lone_coef;
+  settle_lone_zero(l);
 }
 
 // A quotient is one non-TERM summand: no TERM of its own, only its operands'
@@ -196,10 +274,9 @@ void quotient_facts(NodeFacts& l, const NodeFacts& r) {
   l.count = 0;
   l.single = false;
   l.quotient = true;
-  for (int v = 0; v < 3; ++v) l.highest[v] = l.monomial[v] = l.lead[v] = 0;
+  for (int v = 0; v < 3; ++v) l.highest[v] = l.monomial[v] = 0;
   l.has_lead = false;
-  l.direction = NON_NEGATIVE;
-  l.lead_bits = zero_bits;
+  l.lone = false;
 }
 
 // B^0 is 1 whatever B is; B is still expanded, so its formed bound stays.
@@ -213,10 +290,15 @@ void raise_to_zero(NodeFacts& b) {
   b.count = 1;
   b.single = true;
   b.quotient = false;
-  for (int v = 0; v < 3; ++v) b.highest[v] = b.monomial[v] = b.lead[v] = 0;
+  for (int v = 0; v < 3; ++v) b.highest[v] = b.monomial[v] = 0;
   b.has_lead = true;
-  b.direction = NON_NEGATIVE;
-  b.lead_bits = 0;
+  for (Lead& lead : b.leads) {
+    std::fill(lead.monomial, lead.monomial + 3, 0);
+    lead.direction = NON_NEGATIVE;
+    lead.bits = 0;
+  }
+  b.lone = true;
+  b.lone_coef = 1;
 }
 
 // The order proof's bounds of B^e, e >= 2, on the coefficients (a single
@@ -253,10 +335,18 @@ void raise_facts(NodeFacts& b, int e) {
   for (int v = 0; v < 3; ++v) {
     b.highest[v] = capped(static_cast<long long>(b.highest[v]) * e, exponent_limit);
     b.monomial[v] *= e;
-    b.lead[v] *= e;
   }
-  if (b.direction == NON_POSITIVE && e % 2 == 0) b.direction = NON_NEGATIVE;
-  b.lead_bits = b.lead_bits <= zero_bits ? zero_bits : rounded_down(e * b.lead_bits - rounding_bits(4));
+  for (Lead& lead : b.leads) {
+    for (int v = 0; v < 3; ++v) lead.monomial[v] *= e;
+    if (lead.direction == NON_POSITIVE && e % 2 == 0) lead.direction = NON_NEGATIVE;
+    lead.bits = lead.bits <= zero_bits ? zero_bits : rounded_down(e * lead.bits - rounding_bits(4));
+  }
+  // The lone summand of B^e is pow of B's, times exact 1s (zero_summands.cpp);
+  // the expansion's own call gives the same double.
+  b.lone = b.lone && finite_by_bound(b.largest_bits);
+  if (!b.lone) return;
+  b.lone_coef = power_of_coefficient(b.lone_coef, e);
+  settle_lone_zero(b);
 }
 
 // The operations of the one walk (model/tree_fold.h).
@@ -298,7 +388,7 @@ struct FactsFold {
   }
   bool difference(const Node*, NodeFacts& l, NodeFacts& r) {
     ++tree.node_count;
-    r.direction = opposite(r.direction);
+    negate_facts(r);
     add_facts(l, r);
     return note(l);
   }
@@ -327,7 +417,7 @@ struct FactsFold {
   }
   bool negation(const Node*, NodeFacts& operand) {
     ++tree.node_count;
-    operand.direction = opposite(operand.direction);
+    negate_facts(operand);
     return true;
   }
 };

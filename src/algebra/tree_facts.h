@@ -17,6 +17,21 @@ enum Direction : std::uint8_t {
   MIXED,
 };
 
+// The monomial orders the lead is sought in: total degree first, then
+// lexicographic with x > y > z, y > z > x and z > x > y, so that each
+// variable comes first once. A lead of one sign in any one of them proves the
+// order (order_certainty.cpp); the other three orders cost the walk as much
+// again for ties the first variable rarely leaves.
+constexpr int lead_order_count = 3;
+
+// The greatest exponents, in one monomial order, among the summands not
+// proven 0.
+struct Lead {
+  int monomial[3];
+  Direction direction;  // of every summand at monomial[]
+  double bits;          // lower bound: the largest |coef| at monomial[]
+};
+
 // The summands of one parsed node's expansion, normalize(node, 0). Bounds
 // whose names end in _bits are log2 of magnitudes.
 struct NodeFacts {
@@ -36,9 +51,12 @@ struct NodeFacts {
   double largest_bits;  // upper bound: the largest |coef|
   double formed_bits;   // upper bound: every value formed in the subtree
   bool has_lead;        // some summand is not proven 0
-  int lead[3];          // greatest exponents among those, graded lexicographic
-  Direction direction;  // of every summand at lead[]
-  double lead_bits;     // lower bound: the largest |coef| at lead[]
+  Lead leads[lead_order_count];
+  // Every summand but at most one is proven 0, and that one's coefficient is
+  // exactly lone_coef, the double the expansion forms (zero_summands.cpp).
+  // When has_lead holds, that summand is the lead, in every order.
+  bool lone;
+  double lone_coef;
 };
 
 // The two marks of NodeFacts::least_bits, beyond any bound it holds.

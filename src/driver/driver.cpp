@@ -12,6 +12,7 @@
 #include "algebra/stream_expand.h"
 #include "algebra/term_list.h"
 #include "algebra/tree_facts.h"
+#include "algebra/zero_summands.h"
 #include "model/fatal.h"
 #include "model/float_traps.h"
 #include "model/program_exit.h"
@@ -61,6 +62,12 @@ TermCell* expand_parsed_expression() {
     // message the writer would give after the whole expansion.
     int order = certain_refused_order(facts);
     if (order != 0) fail_order_too_high(order);
+    // An expansion proven to leave one summand at most is not run.
+    if (lone_summand_is_certain(facts)) {
+      free_tree(expression_root);
+      expression_root = nullptr;
+      return lone_summand_list(facts);
+    }
     path = choose_expansion_path(facts, allowed_paths);
   }
   install_float_fault_handler();

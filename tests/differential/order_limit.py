@@ -87,6 +87,32 @@ class HighOrder:
             return ("sub", ("pow", ("add", x, self.pieces.literal()), n), ("pow", x, n))
         return ("add", ("sub", e, self.high(n)), self.high(rng.randint(30, n)))
 
+    def repeated(self, n):
+        """A variable of both signs in one sum: x + y - x, whose x leads cancel
+        while y leads alone, or x - x + s, which folds to 0*x beside s."""
+        rng = self.rng
+        x, y = (var(name) for name in rng.sample("xyz", 2))
+        variant = rng.randint(0, 3)
+        if variant == 0:
+            base = ("sub", ("add", x, self.pieces.signed(y)), x) if rng.random() < 0.5 else \
+                ("add", ("sub", y, x), x)
+            tree = self.pieces.signed(("pow", base, n))
+        elif variant == 1:
+            degree = rng.randint(1, 2)
+            tree = ("pow", ("add", ("sub", x, x), self.small_sum(degree)), max(1, n // degree))
+        elif variant == 3:
+            # every summand 0 but one, beside a product with a side that is 0:
+            # up to order 34 the program writes that one summand's primitive
+            degree = rng.randint(1, 3)
+            lone = ("pow", ("add", ("sub", x, x), self.pieces.monomial(degree, small=True)), max(1, n // degree))
+            tree = ("add", self.pieces.signed(lone), ("mul", ("sub", y, y), self.high(n)))
+        else:
+            # every summand 0 but one, times a power that may cancel
+            lone = ("pow", ("add", ("sub", x, x), self.pieces.monomial(rng.randint(0, 2), small=True)),
+                    rng.randint(2, 12))
+            tree = ("mul", lone, self.high(n) if rng.random() < 0.5 else ("sub", self.high(n), self.high(n)))
+        return self.beside(tree)
+
     def negligible(self, n):
         rng = self.rng
         variant = rng.randint(0, 2)
@@ -136,8 +162,8 @@ class HighOrder:
         return ("mul", num("1E300"), self.plain(n))
 
 
-KINDS = (("plain", 0.35), ("cancel", 0.15), ("negligible", 0.15), ("identifier", 0.1),
-         ("quotient", 0.15), ("overflow", 0.1))
+KINDS = (("plain", 0.3), ("cancel", 0.15), ("repeated", 0.15), ("negligible", 0.1), ("identifier", 0.1),
+         ("quotient", 0.1), ("overflow", 0.1))
 
 
 def make_case(rng):
