@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 #include "algebra/code_index.h"
 #include "algebra/stream_plan.h"
@@ -30,10 +31,65 @@ inline double scaled(double value, const double* constants, int length) {
   return value;
 }
 
+// Chains of up to eight constants (products nested around a materialized
+// operand: 14 planes over one of 9 carry five) get loops of their own.
+template <typename Loop>
+void with_chain_length(int length, const Loop& loop) {
+  switch (length) {
+    case 0: loop(std::integral_constant<int, 0>{}); return;
+    case 1: loop(std::integral_constant<int, 1>{}); return;
+    case 2: loop(std::integral_constant<int, 2>{}); return;
+    case 3: loop(std::integral_constant<int, 3>{}); return;
+    case 4: loop(std::integral_constant<int, 4>{}); return;
+    case 5: loop(std::integral_constant<int, 5>{}); return;
+    case 6: loop(std::integral_constant<int, 6>{}); return;
+    case 7: loop(std::integral_constant<int, 7>{}); return;
+    case 8: loop(std::integral_constant<int, 8>{}); return;
+    default: loop(std::integral_constant<int, -1>{}); return;
+  }
+}
+
+// Summands scaled a chunk at a time, by a loop free of branches that the
+// compiler runs on vector registers, before they are added one by one.
+constexpr std::uint32_t scaled_chunk = 256;
+
+// A negligible summand becomes +0.0: adding it leaves every sum as it was
+// but a zero, whose sign no output shows, so no summand needs a branch.
+template <int Length>
+inline void scale_chunk(const double* coefs, std::uint32_t count, const double* constants, int length,
+                        double* out) {
+  // Downwards, as the additions read them: memory is met in one direction.
+  for (std::uint32_t k = count; k-- > 0;) {
+    double value = scaled<Length>(coefs[k], constants, length);
+    out[k] = is_negligible_coef(value) ? 0.0 : value;
+  }
+}
+
+// Summands first..end-1 of a range whose codes the dense sink owns, all of
+// them, right to left: each chunk's products first, then its additions,
+// in the walk's order.
+template <int Length>
+void stream_owned(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
+                  const double* constants, int length, std::uint64_t code, SummandSink& sink) {
+  double* dense = sink.accumulators.data();
+  const std::uint64_t shift = code - sink.low;  // modulo 2^64: every sum lands in the sink
+  double values[scaled_chunk];
+  while (end > first) {
+    std::uint32_t start = end - std::min(end - first, scaled_chunk);
+    std::uint32_t count = end - start;
+    scale_chunk<Length>(coefs + start, count, constants, length, values);
+    const std::uint64_t* chunk_codes = codes + start;
+    for (std::uint32_t k = count; k-- > 0;) {
+      double& sum = dense[chunk_codes[k] + shift];
+      sum = values[k] + sum;  // as the term list adds: the new term, then the cell's
+    }
+    end = start;
+  }
+}
+
 // Summands first..end-1 of a range, right to left, each times the constants
 // innermost first; a negation is folded into the last constant, which flips
-// the sign of the same product bit for bit. Chains of up to four constants
-// (products nested around a materialized operand) get loops of their own.
+// the sign of the same product bit for bit.
 template <int Length, bool Dense>
 void stream_scaled(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
                    const double* constants, int length, std::uint64_t code, SummandSink& sink) {
@@ -50,17 +106,17 @@ void stream_scaled(const double* coefs, const std::uint64_t* codes, std::uint32_
   }
 }
 
-template <bool Dense>
 void stream_chain(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
-                  const double* constants, int length, std::uint64_t code, SummandSink& sink) {
-  switch (length) {
-    case 0: stream_scaled<0, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-    case 1: stream_scaled<1, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-    case 2: stream_scaled<2, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-    case 3: stream_scaled<3, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-    case 4: stream_scaled<4, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-    default: stream_scaled<-1, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-  }
+                  const double* constants, int length, std::uint64_t code, SummandSink& sink, bool whole) {
+  with_chain_length(length, [&](auto fixed) {
+    constexpr int n = decltype(fixed)::value;
+    if (sink.dense && whole)
+      stream_owned<n>(coefs, codes, first, end, constants, length, code, sink);
+    else if (sink.dense)
+      stream_scaled<n, true>(coefs, codes, first, end, constants, length, code, sink);
+    else
+      stream_scaled<n, false>(coefs, codes, first, end, constants, length, code, sink);
+  });
 }
 
 // Entries from..to-1 of the code index that lie in first..end-1 (all of
@@ -97,14 +153,9 @@ template <bool Inside>
 void stream_code_chain(const CodeIndex& index, std::size_t from, std::size_t to, std::uint32_t first,
                        std::uint32_t end, const double* constants, int length, std::uint64_t code,
                        SummandSink& sink) {
-  switch (length) {
-    case 0: stream_code_runs<0, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-    case 1: stream_code_runs<1, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-    case 2: stream_code_runs<2, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-    case 3: stream_code_runs<3, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-    case 4: stream_code_runs<4, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-    default: stream_code_runs<-1, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-  }
+  with_chain_length(length, [&](auto fixed) {
+    stream_code_runs<decltype(fixed)::value, Inside>(index, from, to, first, end, constants, length, code, sink);
+  });
 }
 
 // The summands of first..end-1 whose codes the sink owns, through the code
@@ -149,10 +200,7 @@ void stream_constants_times(const Expansion& e, std::uint32_t first, std::uint32
     stream_by_code(e, first, end, constants, length, code, sink);
     return;
   }
-  if (sink.dense)
-    stream_chain<true>(coefs, codes, first, end, constants, length, code, sink);
-  else
-    stream_chain<false>(coefs, codes, first, end, constants, length, code, sink);
+  stream_chain(coefs, codes, first, end, constants, length, code, sink, !partial);
 }
 
 // A range's summands, right to left, times its chain.
@@ -182,6 +230,62 @@ void stream_range(const Walk& w, const View& v, SummandSink& sink) {
   stream_constants_times(*v.expansion, node.first, end, constants, length, v.code, sink, partial);
 }
 
+// Summand i of one operand times the other's range at ref, right to left,
+// then the chain: b_k * a_i is a_i * b_k bit for bit. Ranges of a power's
+// products are mostly a few summands long: those take a loop inline.
+template <int Length>
+inline void stream_owned_times(const Expansion& one, std::size_t i, const Expansion& other, std::int32_t ref,
+                               const double* chain, int length, std::uint64_t shift, double* cells) {
+  const double ai = one.coefs[i];
+  const std::uint64_t at = one.codes[i] + shift;
+  if (is_summand_ref(ref)) {
+    auto k = static_cast<std::size_t>(~ref);
+    double value = scaled<Length>(ai * other.coefs[k], chain, length);
+    double& sum = cells[other.codes[k] + at];
+    sum = (is_negligible_coef(value) ? 0.0 : value) + sum;
+    return;
+  }
+  const ShapeNode& node = other.shape[static_cast<std::size_t>(ref)];
+  for (std::uint32_t k = node.end; k-- > node.first;) {
+    double value = scaled<Length>(other.coefs[k] * ai, chain, length);
+    double& sum = cells[other.codes[k] + at];
+    sum = (is_negligible_coef(value) ? 0.0 : value) + sum;
+  }
+}
+
+// The walk of stream_pair below where the dense sink owns every code the
+// product can reach and has started: no reach is tested, the chain after
+// the summand (chain[0..length-1]) has a fixed length, and a summand that
+// would be skipped adds +0.0 instead (see scale_chunk).
+template <int Length>
+void stream_owned_pair(const Expansion& a, const Expansion& b, std::int32_t left, std::int32_t right,
+                       const double* chain, int length, std::uint64_t code, SummandSink& sink) {
+  double* cells = sink.accumulators.data();
+  const std::uint64_t shift = code - sink.low;  // modulo 2^64, as in stream_owned
+  struct Pair {
+    std::int32_t left;
+    std::int32_t right;
+  };
+  std::vector<Pair> stack{Pair{left, right}};
+  while (!stack.empty()) {
+    Pair pair = stack.back();
+    stack.pop_back();
+    if (is_summand_ref(pair.left)) {
+      stream_owned_times<Length>(a, static_cast<std::size_t>(~pair.left), b, pair.right, chain, length, shift, cells);
+    } else if (is_summand_ref(pair.right)) {
+      stream_owned_times<Length>(b, static_cast<std::size_t>(~pair.right), a, pair.left, chain, length, shift, cells);
+    } else {
+      // a*c, (a*d, (b*c, b*d)), met from the right: b*d on top.
+      const ShapeNode& l = a.shape[static_cast<std::size_t>(pair.left)];
+      const ShapeNode& r = b.shape[static_cast<std::size_t>(pair.right)];
+      stack.push_back(Pair{l.left, r.left});
+      stack.push_back(Pair{l.left, r.right});
+      stack.push_back(Pair{l.right, r.left});
+      stack.push_back(Pair{l.right, r.right});
+    }
+  }
+}
+
 // A product of two materialized operands, right to left, by the product's
 // split rules on the operands' shapes directly, without views: this is where
 // a power of a sum spends its time, each term a product of two powers.
@@ -201,6 +305,15 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
     else constants[length - 1] = -constants[length - 1];
   }
   const std::uint64_t code = v.code + left.code + right.code;
+  CodeReach of_a = reach_of_ref(a, left.ref);
+  CodeReach of_b = reach_of_ref(b, right.ref);
+  if (sink.started && sink.dense &&
+      overlap_of(sink, CodeReach{of_a.low + of_b.low + code, of_a.high + of_b.high + code}) == OVERLAP_WHOLE) {
+    with_chain_length(length - 1, [&](auto fixed) {
+      stream_owned_pair<decltype(fixed)::value>(a, b, left.ref, right.ref, constants + 1, length - 1, code, sink);
+    });
+    return true;
+  }
   auto emit = [&](double value, std::uint64_t monomial) {
     for (int k = 1; k < length; ++k) value = value * constants[k];
     sink.take(value, monomial + code);
