@@ -57,6 +57,7 @@ TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned thread
     Plan plan;
     plan.code = monomial_code(facts);
     plan.materialize_below = materialize_limit(facts.root.count);
+    plan.threads = threads > 0 ? threads : materializing_thread_count(facts.root.count);
     build_plan(root, plan);
     free_tree(root);
     return term_list_of(stream_on_threads(plan, threads > 0 ? threads : stream_thread_count(plan)), plan.code);

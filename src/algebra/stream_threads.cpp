@@ -4,14 +4,12 @@
 // values are all made here first, so that the walks only read them.
 #include "algebra/stream_threads.h"
 
-#include <atomic>
-#include <new>
-#include <system_error>
 #include <thread>
 
 #include "algebra/binomial.h"
 #include "algebra/code_index.h"
 #include "algebra/stream_shares.h"
+#include "algebra/work_items.h"
 
 namespace {
 
@@ -21,46 +19,6 @@ constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
 constexpr unsigned shares_per_thread = 2;
 // The largest exponent of a power of a sum that streams.
 constexpr int largest_streamed_power = 34;
-
-// Work items 0, 1, ... taken in turn by the threads; the first to run out
-// of memory stops them all.
-struct WorkQueue {
-  std::size_t size;
-  std::atomic<std::size_t> next;
-  std::atomic<bool> out_of_memory;
-};
-
-template <typename Item>
-void take_items(WorkQueue& queue, const Item& item) {
-  for (;;) {
-    std::size_t k = queue.next.fetch_add(1);
-    if (k >= queue.size || queue.out_of_memory) return;
-    try {
-      item(k);
-    } catch (const std::bad_alloc&) {
-      queue.out_of_memory = true;
-      return;
-    }
-  }
-}
-
-// The calling thread takes items too; where no more threads can start,
-// fewer take them all the same.
-template <typename Item>
-void run_items(unsigned threads, std::size_t size, const Item& item) {
-  WorkQueue queue{size, {0}, {false}};
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads && t < size; ++t) {
-    try {
-      helpers.emplace_back([&queue, &item] { take_items(queue, item); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  take_items(queue, item);
-  for (std::thread& helper : helpers) helper.join();
-  if (queue.out_of_memory) throw std::bad_alloc();
-}
 
 struct BlockItem {
   Expansion* expansion;
@@ -89,6 +47,13 @@ void keep_every_binomial() {
 }  // namespace
 
 unsigned forced_stream_threads = 0;
+
+unsigned materializing_thread_count(std::uint64_t summands) {
+  if (forced_stream_threads > 0) return forced_stream_threads;
+  if (summands < smallest_threaded) return 1;
+  unsigned hardware = std::thread::hardware_concurrency();
+  return hardware == 0 ? 1 : hardware;
+}
 
 unsigned stream_thread_count(const Plan& plan) {
   if (forced_stream_threads > 0) return forced_stream_threads;

@@ -420,6 +420,7 @@ void stream_summands(Plan& plan, SummandSink& sink) {
 Expansion materialize_plan_node(Plan& plan, std::uint32_t index) {
   Walk w{plan};
   w.depth = 1;
+  w.threads = plan.threads;
   std::uint32_t root = plan_view(w, PlanRef{index, false});
   Expansion out;
   // Its summands are counted, and few enough to materialize: room for them
@@ -428,6 +429,7 @@ Expansion materialize_plan_node(Plan& plan, std::uint32_t index) {
   out.coefs.reserve(count);
   out.codes.reserve(count);
   out.shape.reserve(count - 1);
+  out.reach.reserve(count - 1);
   collect_expansion(w, root, out);
   return out;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "algebra/monomial_code.h"
@@ -43,11 +44,36 @@ struct CodeIndex {
   std::unique_ptr<double[]> coefs;            // of those summands
 };
 
+// Room that resize leaves unwritten: threads that fill their own parts of
+// an expansion then touch their own pages first, in parallel, instead of
+// one thread zeroing them all.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
+template <typename T>
+using UnsetVector = std::vector<T, UnsetAllocator<T>>;
+
 struct Expansion {
-  std::vector<double> coefs;
-  std::vector<std::uint64_t> codes;
-  std::vector<ShapeNode> shape;
-  std::vector<CodeReach> reach;  // one per shape node
+  UnsetVector<double> coefs;
+  UnsetVector<std::uint64_t> codes;
+  UnsetVector<ShapeNode> shape;
+  UnsetVector<CodeReach> reach;  // one per shape node
   CodeIndex by_code;              // empty unless several threads walk it
   std::int32_t root;
 };
