@@ -149,12 +149,81 @@ void stream_code_runs(const CodeIndex& index, std::size_t from, std::size_t to, 
   }
 }
 
+// A run of one code's entries, summed in a register.
+struct CodeRun {
+  std::size_t at;
+  std::size_t end;
+  double* cell;
+};
+
+// The entries from..to-1 of a block's code index, all in first..end-1, into a
+// dense sink: four codes' runs at a time, so that four chains of additions
+// overlap instead of each waiting on its last addition. Each run stays one
+// chain in its own order, and a negligible summand adds +0.0 (scale_chunk).
+template <int Length>
+void stream_code_lanes(const CodeIndex& index, std::size_t from, std::size_t to, const double* constants,
+                       int length, std::uint64_t code, SummandSink& sink) {
+  const std::uint64_t* codes = index.codes.get();
+  const double* coefs = index.coefs.get();
+  double* cells = sink.accumulators.data();
+  const std::uint64_t shift = code - sink.low;  // modulo 2^64, as in stream_owned
+  std::size_t j = from;
+  auto next_run = [&](CodeRun& run) {
+    if (j >= to) return false;
+    const std::uint64_t c = codes[j];
+    run.at = j;
+    while (j < to && codes[j] == c) ++j;
+    run.end = j;
+    run.cell = cells + (c + shift);
+    return true;
+  };
+  auto value_at = [&](std::size_t k) {
+    double value = scaled<Length>(coefs[k], constants, length);
+    return is_negligible_coef(value) ? 0.0 : value;
+  };
+  CodeRun runs[4];
+  int live = 0;
+  while (live < 4 && next_run(runs[live])) ++live;
+  while (live == 4) {
+    std::size_t steps = std::min(std::min(runs[0].end - runs[0].at, runs[1].end - runs[1].at),
+                                 std::min(runs[2].end - runs[2].at, runs[3].end - runs[3].at));
+    double s0 = *runs[0].cell, s1 = *runs[1].cell, s2 = *runs[2].cell, s3 = *runs[3].cell;
+    for (std::size_t t = 0; t < steps; ++t) {
+      s0 = value_at(runs[0].at + t) + s0;
+      s1 = value_at(runs[1].at + t) + s1;
+      s2 = value_at(runs[2].at + t) + s2;
+      s3 = value_at(runs[3].at + t) + s3;
+    }
+    *runs[0].cell = s0;
+    *runs[1].cell = s1;
+    *runs[2].cell = s2;
+    *runs[3].cell = s3;
+    for (CodeRun& run : runs) run.at += steps;
+    // A finished run gives its lane to the next code, or the lane closes.
+    for (int q = 0; q < live;) {
+      if (runs[q].at < runs[q].end || next_run(runs[q]))
+        ++q;
+      else
+        runs[q] = runs[--live];
+    }
+  }
+  for (int q = 0; q < live; ++q) {
+    double sum = *runs[q].cell;
+    for (std::size_t k = runs[q].at; k < runs[q].end; ++k) sum = value_at(k) + sum;
+    *runs[q].cell = sum;
+  }
+}
+
 template <bool Inside>
 void stream_code_chain(const CodeIndex& index, std::size_t from, std::size_t to, std::uint32_t first,
                        std::uint32_t end, const double* constants, int length, std::uint64_t code,
                        SummandSink& sink) {
   with_chain_length(length, [&](auto fixed) {
-    stream_code_runs<decltype(fixed)::value, Inside>(index, from, to, first, end, constants, length, code, sink);
+    constexpr int n = decltype(fixed)::value;
+    if (Inside && sink.dense)
+      stream_code_lanes<n>(index, from, to, constants, length, code, sink);
+    else
+      stream_code_runs<n, Inside>(index, from, to, first, end, constants, length, code, sink);
   });
 }
 
@@ -168,12 +237,11 @@ void stream_by_code(const Expansion& e, std::uint32_t first, std::uint32_t end, 
   const CodeIndex& index = e.by_code;
   const std::uint64_t low = sink.low > code ? sink.low - code : 0;
   const std::uint64_t high = sink.high - code;
-  const std::uint64_t* codes = index.codes.get();
   for (std::uint32_t block = (end - 1) / code_block + 1; block-- > first / code_block;) {
     std::uint32_t start = block * code_block;
     auto stop = static_cast<std::uint32_t>(std::min<std::size_t>(e.codes.size(), start + code_block));
-    auto from = static_cast<std::size_t>(std::lower_bound(codes + start, codes + stop, low) - codes);
-    auto to = static_cast<std::size_t>(std::lower_bound(codes + from, codes + stop, high) - codes);
+    std::size_t from = code_entry(e, block, start, stop, low);
+    std::size_t to = code_entry(e, block, from, stop, high);
     if (start >= first && stop <= end)
       stream_code_chain<true>(index, from, to, first, end, constants, length, code, sink);
     else

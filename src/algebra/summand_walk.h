@@ -38,10 +38,18 @@ struct ShapeNode {
 // sorted by code: code_index.h.
 // Left uninitialized until the blocks are sorted, each by one thread, so
 // that no thread touches the pages of all of them first.
+// Where a block's entries of each code start, for a block whose codes span
+// few values: a walk owning some codes finds them without searching.
+struct CodeDirectory {
+  std::uint64_t lowest;
+  std::vector<std::uint32_t> starts;  // of codes lowest, lowest + 1, ...; empty: search
+};
+
 struct CodeIndex {
   std::unique_ptr<std::uint32_t[]> summands;  // indices into the expansion
   std::unique_ptr<std::uint64_t[]> codes;     // of those summands
   std::unique_ptr<double[]> coefs;            // of those summands
+  std::unique_ptr<CodeDirectory[]> directories;  // one per block
 };
 
 // Room that resize leaves unwritten: threads that fill their own parts of
