@@ -334,23 +334,30 @@ void stream_owned_pair(const Expansion& a, const Expansion& b, std::int32_t left
     std::int32_t left;
     std::int32_t right;
   };
+  // A pair with a summand on one side is streamed at once.
+  auto streamed = [&](const Pair& pair) {
+    if (is_summand_ref(pair.left))
+      stream_owned_times<Length>(a, static_cast<std::size_t>(~pair.left), b, pair.right, chain, length, shift, cells);
+    else if (is_summand_ref(pair.right))
+      stream_owned_times<Length>(b, static_cast<std::size_t>(~pair.right), a, pair.left, chain, length, shift, cells);
+    else
+      return false;
+    return true;
+  };
   std::vector<Pair> stack{Pair{left, right}};
   while (!stack.empty()) {
     Pair pair = stack.back();
     stack.pop_back();
-    if (is_summand_ref(pair.left)) {
-      stream_owned_times<Length>(a, static_cast<std::size_t>(~pair.left), b, pair.right, chain, length, shift, cells);
-    } else if (is_summand_ref(pair.right)) {
-      stream_owned_times<Length>(b, static_cast<std::size_t>(~pair.right), a, pair.left, chain, length, shift, cells);
-    } else {
-      // a*c, (a*d, (b*c, b*d)), met from the right: b*d on top.
-      const ShapeNode& l = a.shape[static_cast<std::size_t>(pair.left)];
-      const ShapeNode& r = b.shape[static_cast<std::size_t>(pair.right)];
-      stack.push_back(Pair{l.left, r.left});
-      stack.push_back(Pair{l.left, r.right});
-      stack.push_back(Pair{l.right, r.left});
-      stack.push_back(Pair{l.right, r.right});
-    }
+    if (streamed(pair)) continue;
+    // a*c, (a*d, (b*c, b*d)), met from the right: b*d first. Those down to
+    // a summand are streamed in that order until one is not; it and the
+    // rest wait on the stack, the next one on top.
+    const ShapeNode& l = a.shape[static_cast<std::size_t>(pair.left)];
+    const ShapeNode& r = b.shape[static_cast<std::size_t>(pair.right)];
+    const Pair parts[4] = {Pair{l.right, r.right}, Pair{l.right, r.left}, Pair{l.left, r.right}, Pair{l.left, r.left}};
+    int next = 0;
+    while (next < 4 && streamed(parts[next])) ++next;
+    for (int k = 4; k-- > next;) stack.push_back(parts[k]);
   }
 }
 
