@@ -145,6 +145,9 @@ TEST(StreamExpand, ThreadCountsAgreeOnLargeExpansions) {
       "(0.1*x-0.2*y+0.3*z-0.4)*(0.9*x+0.4*y-0.2*z+1.7)*(1.2*x-0.8*y+0.5*z-0.00004).",
       "((x+0.3*y+z+1.1)^2)^12.",
       "(0.1*x+0.3*y-1.3*z+0.4)^9*(0.7*x-0.2*y+1.1*z-0.9)^8*(1.3*x+y+0.3*z+0.6)^7.",
+      // Order 30: blocks of the index whose codes span too many values for
+      // a directory of where each code starts, so the walks search them.
+      "(0.1*x+0.3*y-1.3*z+0.4)^11*(0.7*x-0.2*y+1.1*z-0.9)^10*(1.3*x+y+0.3*z+0.6)^9.",
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
