@@ -57,13 +57,10 @@ TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned thread
     Plan plan;
     plan.code = monomial_code(facts);
     plan.threads = threads > 0 ? threads : materializing_thread_count(facts.root.count);
-    plan.materialize_below = materialize_limit(facts.root.count, plan.threads);
+    plan.materialize_below = materialize_limit(facts.root.count);
     build_plan(root, plan);
     free_tree(root);
-    unsigned walkers = threads > 0 ? threads : stream_thread_count(plan);
-    // The powers that the walks materialize, for as many walks as there are.
-    plan.materialize_below = materialize_limit(facts.root.count, walkers);
-    return term_list_of(stream_on_threads(plan, walkers), plan.code);
+    return term_list_of(stream_on_threads(plan, threads > 0 ? threads : stream_thread_count(plan)), plan.code);
   } catch (const std::bad_alloc&) {
     fail_node_allocation();
   }

@@ -193,9 +193,8 @@ struct PlanFold {
 
 }  // namespace
 
-std::uint64_t materialize_limit(std::uint64_t root_count, unsigned threads) {
-  std::uint64_t share = threads > 1 ? root_count / 64 : root_count / 256;
-  return std::min<std::uint64_t>(std::uint64_t{1} << 18, std::max<std::uint64_t>(share, 64));
+std::uint64_t materialize_limit(std::uint64_t root_count) {
+  return std::min<std::uint64_t>(std::uint64_t{1} << 18, std::max<std::uint64_t>(root_count / 256, 64));
 }
 
 void build_plan(const Node* root, Plan& plan) {

@@ -139,15 +139,14 @@ TEST(StreamExpand, ThreadCountsAgreeOnLargeExpansions) {
   const char* inputs[] = {
       "(0.1*x+0.3*y-1.3*z+0.4)*(0.7*x-0.2*y+1.1*z-0.9)*(1.3*x+0.1*y+0.3*z+0.6)*(0.2*x-1.7*y-0.4*z+0.1)*"
       "(0.5*x+0.3*y+0.3*z-0.3)*(1.1*x-0.1*y+0.7*z+0.2)*(0.3*x+0.9*y-0.3*z+1.4)*(0.8*x+0.2*y-0.6*z+0.3)*"
-      "(0.1*x-0.2*y+0.3*z-0.4)*(0.9*x+0.4*y-0.2*z+1.7)*(1.2*x-0.8*y+0.5*z-0.6)*0.3.",
+      "(0.1*x-0.2*y+0.3*z-0.4)*(0.9*x+0.4*y-0.2*z+1.7)*(1.2*x-0.8*y+0.5*z-0.6)*(0.3*x-0.6*y+0.2*z+0.9)*0.3.",
       "0.00000000002*(x+0.00001*y+1)*(0.9*x-0.3*y+z+0.7)*(1.3*x+0.1*y+0.3*z+0.6)*(0.2*x-1.7*y-0.4*z+0.1)*"
       "(0.5*x+0.3*y+0.3*z-0.3)*(1.1*x-0.1*y+0.7*z+0.2)*(0.3*x+0.9*y-0.3*z+1.4)*(0.8*x+0.2*y-0.6*z+0.3)*"
-      "(0.1*x-0.2*y+0.3*z-0.4)*(0.9*x+0.4*y-0.2*z+1.7)*(1.2*x-0.8*y+0.5*z-0.00004).",
+      "(0.1*x-0.2*y+0.3*z-0.4)*(0.9*x+0.4*y-0.2*z+1.7)*(1.2*x-0.8*y+0.5*z-0.00004)*(0.3*x-0.6*y+0.2*z+0.9).",
       "((x+0.3*y+z+1.1)^2)^12.",
-      "(0.1*x+0.3*y-1.3*z+0.4)^9*(0.7*x-0.2*y+1.1*z-0.9)^8*(1.3*x+y+0.3*z+0.6)^7.",
-      // Order 30: blocks of the index whose codes span too many values for
-      // a directory of where each code starts, so the walks search them.
-      "(0.1*x+0.3*y-1.3*z+0.4)^11*(0.7*x-0.2*y+1.1*z-0.9)^10*(1.3*x+y+0.3*z+0.6)^9.",
+      // Order 30: some blocks of the index span too many codes for a
+      // directory of where each code starts, so the walks search them.
+      "(0.1*x+0.3*y-1.3*z+0.4)^10*(0.7*x-0.2*y+1.1*z-0.9)^10*(1.3*x+y+0.3*z+0.6)^10.",
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
