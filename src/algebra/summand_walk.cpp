@@ -161,8 +161,9 @@ struct CodeRun {
 // overlap instead of each waiting on its last addition. Each run stays one
 // chain in its own order, and a negligible summand adds +0.0 (scale_chunk).
 template <int Length>
-void stream_code_lanes(const CodeIndex& index, std::size_t from, std::size_t to, const double* constants,
-                       int length, std::uint64_t code, SummandSink& sink) {
+void stream_code_lanes(const CodeIndex& index, const CodeDirectory& directory, std::size_t block_start,
+                       std::size_t from, std::size_t to, const double* constants, int length, std::uint64_t code,
+                       SummandSink& sink) {
   const std::uint64_t* codes = index.codes.get();
   const double* coefs = index.coefs.get();
   double* cells = sink.accumulators.data();
@@ -172,7 +173,12 @@ void stream_code_lanes(const CodeIndex& index, std::size_t from, std::size_t to,
     if (j >= to) return false;
     const std::uint64_t c = codes[j];
     run.at = j;
-    while (j < to && codes[j] == c) ++j;
+    // The directory knows where the run ends: the walk then reads no other
+    // code, half of what it would read.
+    if (directory.starts.empty())
+      while (j < to && codes[j] == c) ++j;
+    else
+      j = std::min<std::size_t>(to, block_start + directory.starts[c - directory.lowest + 1]);
     run.end = j;
     run.cell = cells + (c + shift);
     return true;
@@ -215,13 +221,14 @@ void stream_code_lanes(const CodeIndex& index, std::size_t from, std::size_t to,
 }
 
 template <bool Inside>
-void stream_code_chain(const CodeIndex& index, std::size_t from, std::size_t to, std::uint32_t first,
-                       std::uint32_t end, const double* constants, int length, std::uint64_t code,
-                       SummandSink& sink) {
+void stream_code_chain(const CodeIndex& index, std::size_t block, std::size_t from, std::size_t to,
+                       std::uint32_t first, std::uint32_t end, const double* constants, int length,
+                       std::uint64_t code, SummandSink& sink) {
   with_chain_length(length, [&](auto fixed) {
     constexpr int n = decltype(fixed)::value;
     if (Inside && sink.dense)
-      stream_code_lanes<n>(index, from, to, constants, length, code, sink);
+      stream_code_lanes<n>(index, index.directories[block], block * code_block, from, to, constants, length, code,
+                           sink);
     else
       stream_code_runs<n, Inside>(index, from, to, first, end, constants, length, code, sink);
   });
@@ -243,9 +250,9 @@ void stream_by_code(const Expansion& e, std::uint32_t first, std::uint32_t end, 
     std::size_t from = code_entry(e, block, start, stop, low);
     std::size_t to = code_entry(e, block, from, stop, high);
     if (start >= first && stop <= end)
-      stream_code_chain<true>(index, from, to, first, end, constants, length, code, sink);
+      stream_code_chain<true>(index, block, from, to, first, end, constants, length, code, sink);
     else
-      stream_code_chain<false>(index, from, to, first, end, constants, length, code, sink);
+      stream_code_chain<false>(index, block, from, to, first, end, constants, length, code, sink);
   }
 }
 
@@ -263,8 +270,10 @@ void stream_constants_times(const Expansion& e, std::uint32_t first, std::uint32
     sink.take(value, codes[end] + code);
     if (first == end) return;
   }
-  // A sink that owns only part of a long range's codes reads only its own.
-  if (partial && is_code_indexed(e) && end - first >= code_block) {
+  // A long range of an expansion indexed for threads is read code by code:
+  // a sink that owns part of its codes reads only its own, and one that
+  // owns them all reads, from a block with a directory, only coefficients.
+  if (is_code_indexed(e) && end - first >= code_block) {
     stream_by_code(e, first, end, constants, length, code, sink);
     return;
   }
