@@ -4,6 +4,8 @@
 // values are all made here first, so that the walks only read them.
 #include "algebra/stream_threads.h"
 
+#include <atomic>
+#include <new>
 #include <thread>
 
 #include "algebra/binomial.h"
@@ -25,8 +27,9 @@ struct BlockItem {
   std::size_t block;
 };
 
-// The code index of every large expansion made so far, block by block.
-void index_plan_codes(Plan& plan, unsigned threads) {
+// The blocks of the code index of every large expansion made so far, with
+// room made for them.
+std::vector<BlockItem> index_blocks(Plan& plan) {
   std::vector<BlockItem> blocks;
   auto add = [&blocks](Expansion& e) {
     std::size_t count = code_block_count(e);
@@ -35,8 +38,16 @@ void index_plan_codes(Plan& plan, unsigned threads) {
   };
   for (Expansion& e : plan.expansions) add(e);
   for (auto& entry : plan.powers.powers) add(*entry.second);
-  run_items(threads, blocks.size(),
-            [&blocks](std::size_t k) { index_code_block(*blocks[k].expansion, blocks[k].block); });
+  return blocks;
+}
+
+SummandSink sink_of(const Plan& plan, std::uint64_t low, std::uint64_t high) {
+  return SummandSink{false, plan.code.dense, low, high, {}, {}};
+}
+
+void stream_share(Plan& plan, SummandSink& sink) {
+  if (sink.dense) sink.accumulators.assign(sink.high - sink.low, 0.0);
+  stream_summands(plan, sink);
 }
 
 void keep_every_binomial() {
@@ -65,21 +76,45 @@ unsigned stream_thread_count(const Plan& plan) {
   return hardware == 0 ? 1 : hardware;
 }
 
+// The threads start once: the first item estimates the shares while the
+// next ones sort the index blocks, and the walks, one per share, wait for
+// both. Every item before the walks is taken before any walk, by a thread
+// that runs it to the end, so the waits end.
 std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
-  if (threads == 0) threads = 1;
-  std::vector<std::uint64_t> bounds = share_bounds(plan, threads == 1 ? 1 : threads * shares_per_thread);
   std::vector<SummandSink> sinks;
-  for (std::size_t k = 0; k + 1 < bounds.size(); ++k)
-    sinks.push_back(SummandSink{false, plan.code.dense, bounds[k], bounds[k + 1], {}, {}});
-  if (sinks.size() > 1) {
-    plan.shared = true;
-    keep_every_binomial();
-    index_plan_codes(plan, threads);
+  if (threads <= 1) {
+    sinks.push_back(sink_of(plan, 0, share_bounds(plan, 1).back()));
+    stream_share(plan, sinks[0]);
+    return sinks;
   }
-  run_items(threads, sinks.size(), [&plan, &sinks](std::size_t k) {
-    SummandSink& sink = sinks[k];
-    if (sink.dense) sink.accumulators.assign(sink.high - sink.low, 0.0);
-    stream_summands(plan, sink);
+  plan.shared = true;
+  keep_every_binomial();
+  std::vector<BlockItem> blocks = index_blocks(plan);
+  const std::size_t before_walks = 1 + blocks.size();
+  const unsigned shares = threads * shares_per_thread;
+  std::atomic<std::size_t> done{0};
+  std::atomic<bool> failed{false};
+  run_items(threads, before_walks + shares, [&](std::size_t k) {
+    if (k < before_walks) {
+      try {
+        if (k == 0) {
+          std::vector<std::uint64_t> bounds = share_bounds(plan, shares);
+          for (std::size_t b = 0; b + 1 < bounds.size(); ++b) sinks.push_back(sink_of(plan, bounds[b], bounds[b + 1]));
+        } else {
+          index_code_block(*blocks[k - 1].expansion, blocks[k - 1].block);
+        }
+      } catch (const std::bad_alloc&) {
+        failed = true;
+        throw;
+      }
+      done.fetch_add(1, std::memory_order_release);
+      return;
+    }
+    while (done.load(std::memory_order_acquire) < before_walks) {
+      if (failed) throw std::bad_alloc();
+      std::this_thread::yield();
+    }
+    if (k - before_walks < sinks.size()) stream_share(plan, sinks[k - before_walks]);
   });
   return sinks;
 }
