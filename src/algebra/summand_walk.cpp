@@ -270,10 +270,13 @@ void stream_constants_times(const Expansion& e, std::uint32_t first, std::uint32
     sink.take(value, codes[end] + code);
     if (first == end) return;
   }
-  // A long range of an expansion indexed for threads is read code by code:
-  // a sink that owns part of its codes reads only its own, and one that
-  // owns them all reads, from a block with a directory, only coefficients.
-  if (is_code_indexed(e) && end - first >= code_block) {
+  // A range of an expansion indexed for threads is read code by code: a
+  // sink that owns part of its codes reads only its own, and one that owns
+  // them all reads, from a block with a directory, only coefficients. The
+  // owned entries of a block that a range only crosses are read whole, which
+  // pays from a 16th of a block up (12 planes on 15 threads: 21 ms, against
+  // 35 ms when only ranges of a whole block were read so).
+  if (is_code_indexed(e) && end - first >= code_block / 16) {
     stream_by_code(e, first, end, constants, length, code, sink);
     return;
   }
