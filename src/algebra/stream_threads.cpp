@@ -4,7 +4,8 @@
 // values are all made here first, so that the walks only read them.
 #include "algebra/stream_threads.h"
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -92,8 +93,17 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
   std::vector<BlockItem> blocks = index_blocks(plan);
   const std::size_t before_walks = 1 + blocks.size();
   const unsigned shares = threads * shares_per_thread;
-  std::atomic<std::size_t> done{0};
-  std::atomic<bool> failed{false};
+  // Items before the walks that are done; a walk sleeps until all are, so
+  // that waiting takes no processor from the items it waits for.
+  std::size_t done = 0;
+  bool failed = false;
+  std::mutex lock;
+  std::condition_variable all_done;
+  auto finish = [&](bool ok) {
+    std::lock_guard<std::mutex> held(lock);
+    failed = failed || !ok;
+    if (++done == before_walks || !ok) all_done.notify_all();
+  };
   run_items(threads, before_walks + shares, [&](std::size_t k) {
     if (k < before_walks) {
       try {
@@ -104,15 +114,16 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
           index_code_block(*blocks[k - 1].expansion, blocks[k - 1].block);
         }
       } catch (const std::bad_alloc&) {
-        failed = true;
+        finish(false);
         throw;
       }
-      done.fetch_add(1, std::memory_order_release);
+      finish(true);
       return;
     }
-    while (done.load(std::memory_order_acquire) < before_walks) {
+    {
+      std::unique_lock<std::mutex> held(lock);
+      all_done.wait(held, [&] { return done == before_walks || failed; });
       if (failed) throw std::bad_alloc();
-      std::this_thread::yield();
     }
     if (k - before_walks < sinks.size()) stream_share(plan, sinks[k - before_walks]);
   });
