@@ -156,32 +156,47 @@ struct CodeRun {
   double* cell;
 };
 
-// The entries from..to-1 of a block's code index, all in first..end-1, into a
-// dense sink: four codes' runs at a time, so that four chains of additions
-// overlap instead of each waiting on its last addition. Each run stays one
-// chain in its own order, and a negligible summand adds +0.0 (scale_chunk).
-template <int Length>
+// The entries from..to-1 of a block's code index that lie in first..end-1
+// (all of them when Inside), into a dense sink: four codes' runs at a time,
+// so that four chains of additions overlap instead of each waiting on its
+// last addition. Each run stays one chain in its own order, and a negligible
+// summand adds +0.0 (scale_chunk).
+template <int Length, bool Inside>
 void stream_code_lanes(const CodeIndex& index, const CodeDirectory& directory, std::size_t block_start,
-                       std::size_t from, std::size_t to, const double* constants, int length, std::uint64_t code,
-                       SummandSink& sink) {
+                       std::size_t from, std::size_t to, std::uint32_t first, std::uint32_t end,
+                       const double* constants, int length, std::uint64_t code, SummandSink& sink) {
+  const std::uint32_t* summands = index.summands.get();
   const std::uint64_t* codes = index.codes.get();
   const double* coefs = index.coefs.get();
   double* cells = sink.accumulators.data();
   const std::uint64_t shift = code - sink.low;  // modulo 2^64, as in stream_owned
   std::size_t j = from;
   auto next_run = [&](CodeRun& run) {
-    if (j >= to) return false;
-    const std::uint64_t c = codes[j];
-    run.at = j;
-    // The directory knows where the run ends: the walk then reads no other
-    // code, half of what it would read.
-    if (directory.starts.empty())
-      while (j < to && codes[j] == c) ++j;
-    else
-      j = std::min<std::size_t>(to, block_start + directory.starts[c - directory.lowest + 1]);
-    run.end = j;
-    run.cell = cells + (c + shift);
-    return true;
+    while (j < to) {
+      const std::uint64_t c = codes[j];
+      run.at = j;
+      // The directory knows where the run ends: the walk then reads no
+      // other code, half of what it would read.
+      if (directory.starts.empty())
+        while (j < to && codes[j] == c) ++j;
+      else
+        j = std::min<std::size_t>(to, block_start + directory.starts[c - directory.lowest + 1]);
+      run.end = j;
+      if (!Inside) {
+        // A code's entries list its summands from high to low: those of
+        // the range are one stretch of them.
+        auto below_end = [&](std::uint32_t i) { return i >= end; };
+        auto in_range = [&](std::uint32_t i) { return i >= first; };
+        run.at = static_cast<std::size_t>(std::partition_point(summands + run.at, summands + run.end, below_end) -
+                                          summands);
+        run.end = static_cast<std::size_t>(std::partition_point(summands + run.at, summands + run.end, in_range) -
+                                           summands);
+        if (run.at == run.end) continue;
+      }
+      run.cell = cells + (c + shift);
+      return true;
+    }
+    return false;
   };
   auto value_at = [&](std::size_t k) {
     double value = scaled<Length>(coefs[k], constants, length);
@@ -226,9 +241,9 @@ void stream_code_chain(const CodeIndex& index, std::size_t block, std::size_t fr
                        std::uint64_t code, SummandSink& sink) {
   with_chain_length(length, [&](auto fixed) {
     constexpr int n = decltype(fixed)::value;
-    if (Inside && sink.dense)
-      stream_code_lanes<n>(index, index.directories[block], block * code_block, from, to, constants, length, code,
-                           sink);
+    if (sink.dense)
+      stream_code_lanes<n, Inside>(index, index.directories[block], block * code_block, from, to, first, end,
+                                   constants, length, code, sink);
     else
       stream_code_runs<n, Inside>(index, from, to, first, end, constants, length, code, sink);
   });
