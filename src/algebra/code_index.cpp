@@ -12,7 +12,8 @@ bool fits_packed(const Expansion& expansion) {
 
 // Indices first..end-1 by code, each code's from high to low: counted where
 // the block's codes span few values, as the codes of a product of planes do.
-bool count_codes(const std::uint64_t* codes, std::uint32_t first, std::uint32_t end, std::uint32_t* block) {
+bool count_codes(const std::uint64_t* codes, std::uint32_t first, std::uint32_t end, std::uint32_t* block,
+                 CodeDirectory& directory) {
   std::uint64_t lowest = codes[first];
   std::uint64_t highest = codes[first];
   for (std::uint32_t i = first; i < end; ++i) {
@@ -23,6 +24,8 @@ bool count_codes(const std::uint64_t* codes, std::uint32_t first, std::uint32_t 
   std::vector<std::uint32_t> start(highest - lowest + 2, 0);
   for (std::uint32_t i = first; i < end; ++i) ++start[codes[i] - lowest + 1];
   for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+  // A directory no larger than the block's own entries.
+  if (highest - lowest < code_block) directory = CodeDirectory{lowest, start};
   for (std::uint32_t i = end; i-- > first;) block[start[codes[i] - lowest]++] = i;
   return true;
 }
@@ -55,6 +58,7 @@ void prepare_code_index(Expansion& expansion) {
   expansion.by_code.summands.reset(new std::uint32_t[n]);
   expansion.by_code.codes.reset(new std::uint64_t[n]);
   expansion.by_code.coefs.reset(new double[n]);
+  expansion.by_code.directories.reset(new CodeDirectory[code_block_count(expansion)]);
 }
 
 void index_code_block(Expansion& expansion, std::size_t k) {
@@ -62,7 +66,8 @@ void index_code_block(Expansion& expansion, std::size_t k) {
   auto end = static_cast<std::uint32_t>(std::min<std::size_t>(expansion.codes.size(), (k + 1) * code_block));
   CodeIndex& index = expansion.by_code;
   std::uint32_t* block = index.summands.get() + first;
-  if (!count_codes(expansion.codes.data(), first, end, block)) sort_codes(expansion, first, end, block);
+  if (!count_codes(expansion.codes.data(), first, end, block, index.directories[k]))
+    sort_codes(expansion, first, end, block);
   for (std::uint32_t j = first; j < end; ++j) {
     index.codes[j] = expansion.codes[index.summands[j]];
     index.coefs[j] = expansion.coefs[index.summands[j]];
@@ -74,4 +79,18 @@ void index_codes(Expansion& expansion) {
   if (blocks == 0) return;
   prepare_code_index(expansion);
   for (std::size_t k = 0; k < blocks; ++k) index_code_block(expansion, k);
+}
+
+std::size_t code_entry(const Expansion& expansion, std::size_t k, std::size_t from, std::size_t stop,
+                       std::uint64_t code) {
+  const CodeDirectory& directory = expansion.by_code.directories[k];
+  const std::uint64_t* codes = expansion.by_code.codes.get();
+  if (directory.starts.empty())
+    return static_cast<std::size_t>(std::lower_bound(codes + from, codes + stop, code) - codes);
+  std::size_t start = k * code_block;
+  std::size_t at = code <= directory.lowest ? start
+                   : code - directory.lowest >= directory.starts.size() - 1
+                       ? stop
+                       : start + directory.starts[code - directory.lowest];
+  return std::max(at, from);
 }

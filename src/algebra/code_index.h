@@ -20,6 +20,11 @@ void prepare_code_index(Expansion& expansion);
 // Sorts block k into expansion.by_code.
 void index_code_block(Expansion& expansion, std::size_t k);
 
+// The first entry of block k at or after from (both indices into the whole
+// index) whose code is at least code; the block ends at stop.
+std::size_t code_entry(const Expansion& expansion, std::size_t k, std::size_t from, std::size_t stop,
+                       std::uint64_t code);
+
 // Every block, on the calling thread.
 void index_codes(Expansion& expansion);
 

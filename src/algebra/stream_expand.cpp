@@ -56,6 +56,7 @@ TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned thread
   try {
     Plan plan;
     plan.code = monomial_code(facts);
+    plan.threads = threads > 0 ? threads : materializing_thread_count(facts.root.count);
     plan.materialize_below = materialize_limit(facts.root.count);
     build_plan(root, plan);
     free_tree(root);

@@ -194,7 +194,7 @@ struct PlanFold {
 }  // namespace
 
 std::uint64_t materialize_limit(std::uint64_t root_count) {
-  return std::min<std::uint64_t>(std::uint64_t{1} << 18, std::max<std::uint64_t>(root_count / 64, 64));
+  return std::min<std::uint64_t>(std::uint64_t{1} << 18, std::max<std::uint64_t>(root_count / 256, 64));
 }
 
 void build_plan(const Node* root, Plan& plan) {

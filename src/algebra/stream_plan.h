@@ -45,12 +45,15 @@ struct Plan {
   std::uint64_t materialize_below;  // operands of at most this many summands
   PowerCache powers;
   bool shared = false;  // walked by several threads, each owning some codes
+  unsigned threads = 1;  // that may copy the parts of an operand it materializes
 };
 
 // Materializing an operand pays where the walk would form its summands
 // many times over, not where it would form them a few times: an operand is
-// materialized when it holds at most a 64th of the root's summands, and at
-// most 2^18 of them (8 MB with its shape).
+// materialized when it holds at most a 256th of the root's summands, and at
+// most 2^18 of them (8 MB with its shape). A 64th was slower: the larger
+// operands cost more page faults and cache misses than multiplying by one
+// constant fewer saves.
 std::uint64_t materialize_limit(std::uint64_t root_count);
 
 // The tree must be one that stream_is_faithful accepts; it is not changed.

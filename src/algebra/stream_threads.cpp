@@ -4,14 +4,15 @@
 // values are all made here first, so that the walks only read them.
 #include "algebra/stream_threads.h"
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include "algebra/binomial.h"
 #include "algebra/code_index.h"
 #include "algebra/stream_shares.h"
+#include "algebra/work_items.h"
 
 namespace {
 
@@ -22,53 +23,14 @@ constexpr unsigned shares_per_thread = 2;
 // The largest exponent of a power of a sum that streams.
 constexpr int largest_streamed_power = 34;
 
-// Work items 0, 1, ... taken in turn by the threads; the first to run out
-// of memory stops them all.
-struct WorkQueue {
-  std::size_t size;
-  std::atomic<std::size_t> next;
-  std::atomic<bool> out_of_memory;
-};
-
-template <typename Item>
-void take_items(WorkQueue& queue, const Item& item) {
-  for (;;) {
-    std::size_t k = queue.next.fetch_add(1);
-    if (k >= queue.size || queue.out_of_memory) return;
-    try {
-      item(k);
-    } catch (const std::bad_alloc&) {
-      queue.out_of_memory = true;
-      return;
-    }
-  }
-}
-
-// The calling thread takes items too; where no more threads can start,
-// fewer take them all the same.
-template <typename Item>
-void run_items(unsigned threads, std::size_t size, const Item& item) {
-  WorkQueue queue{size, {0}, {false}};
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads && t < size; ++t) {
-    try {
-      helpers.emplace_back([&queue, &item] { take_items(queue, item); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  take_items(queue, item);
-  for (std::thread& helper : helpers) helper.join();
-  if (queue.out_of_memory) throw std::bad_alloc();
-}
-
 struct BlockItem {
   Expansion* expansion;
   std::size_t block;
 };
 
-// The code index of every large expansion made so far, block by block.
-void index_plan_codes(Plan& plan, unsigned threads) {
+// The blocks of the code index of every large expansion made so far, with
+// room made for them.
+std::vector<BlockItem> index_blocks(Plan& plan) {
   std::vector<BlockItem> blocks;
   auto add = [&blocks](Expansion& e) {
     std::size_t count = code_block_count(e);
@@ -77,8 +39,16 @@ void index_plan_codes(Plan& plan, unsigned threads) {
   };
   for (Expansion& e : plan.expansions) add(e);
   for (auto& entry : plan.powers.powers) add(*entry.second);
-  run_items(threads, blocks.size(),
-            [&blocks](std::size_t k) { index_code_block(*blocks[k].expansion, blocks[k].block); });
+  return blocks;
+}
+
+SummandSink sink_of(const Plan& plan, std::uint64_t low, std::uint64_t high) {
+  return SummandSink{false, plan.code.dense, low, high, {}, {}};
+}
+
+void stream_share(Plan& plan, SummandSink& sink) {
+  if (sink.dense) sink.accumulators.assign(sink.high - sink.low, 0.0);
+  stream_summands(plan, sink);
 }
 
 void keep_every_binomial() {
@@ -90,6 +60,13 @@ void keep_every_binomial() {
 
 unsigned forced_stream_threads = 0;
 
+unsigned materializing_thread_count(std::uint64_t summands) {
+  if (forced_stream_threads > 0) return forced_stream_threads;
+  if (summands < smallest_threaded) return 1;
+  unsigned hardware = std::thread::hardware_concurrency();
+  return hardware == 0 ? 1 : hardware;
+}
+
 unsigned stream_thread_count(const Plan& plan) {
   if (forced_stream_threads > 0) return forced_stream_threads;
   if (plan.nodes[plan.root.index].count < smallest_threaded) return 1;
@@ -100,21 +77,55 @@ unsigned stream_thread_count(const Plan& plan) {
   return hardware == 0 ? 1 : hardware;
 }
 
+// The threads start once: the first item estimates the shares while the
+// next ones sort the index blocks, and the walks, one per share, wait for
+// both. Every item before the walks is taken before any walk, by a thread
+// that runs it to the end, so the waits end.
 std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
-  if (threads == 0) threads = 1;
-  std::vector<std::uint64_t> bounds = share_bounds(plan, threads == 1 ? 1 : threads * shares_per_thread);
   std::vector<SummandSink> sinks;
-  for (std::size_t k = 0; k + 1 < bounds.size(); ++k)
-    sinks.push_back(SummandSink{false, plan.code.dense, bounds[k], bounds[k + 1], {}, {}});
-  if (sinks.size() > 1) {
-    plan.shared = true;
-    keep_every_binomial();
-    index_plan_codes(plan, threads);
+  if (threads <= 1) {
+    sinks.push_back(sink_of(plan, 0, share_bounds(plan, 1).back()));
+    stream_share(plan, sinks[0]);
+    return sinks;
   }
-  run_items(threads, sinks.size(), [&plan, &sinks](std::size_t k) {
-    SummandSink& sink = sinks[k];
-    if (sink.dense) sink.accumulators.assign(sink.high - sink.low, 0.0);
-    stream_summands(plan, sink);
+  plan.shared = true;
+  keep_every_binomial();
+  std::vector<BlockItem> blocks = index_blocks(plan);
+  const std::size_t before_walks = 1 + blocks.size();
+  const unsigned shares = threads * shares_per_thread;
+  // Items before the walks that are done; a walk sleeps until all are, so
+  // that waiting takes no processor from the items it waits for.
+  std::size_t done = 0;
+  bool failed = false;
+  std::mutex lock;
+  std::condition_variable all_done;
+  auto finish = [&](bool ok) {
+    std::lock_guard<std::mutex> held(lock);
+    failed = failed || !ok;
+    if (++done == before_walks || !ok) all_done.notify_all();
+  };
+  run_items(threads, before_walks + shares, [&](std::size_t k) {
+    if (k < before_walks) {
+      try {
+        if (k == 0) {
+          std::vector<std::uint64_t> bounds = share_bounds(plan, shares);
+          for (std::size_t b = 0; b + 1 < bounds.size(); ++b) sinks.push_back(sink_of(plan, bounds[b], bounds[b + 1]));
+        } else {
+          index_code_block(*blocks[k - 1].expansion, blocks[k - 1].block);
+        }
+      } catch (const std::bad_alloc&) {
+        finish(false);
+        throw;
+      }
+      finish(true);
+      return;
+    }
+    {
+      std::unique_lock<std::mutex> held(lock);
+      all_done.wait(held, [&] { return done == before_walks || failed; });
+      if (failed) throw std::bad_alloc();
+    }
+    if (k - before_walks < sinks.size()) stream_share(plan, sinks[k - before_walks]);
   });
   return sinks;
 }

@@ -16,6 +16,11 @@
 // short ranges.
 unsigned stream_thread_count(const Plan& plan);
 
+// The threads that may materialize the operands of an expansion of that many
+// summands, before its plan is made: the streaming's, where it may take more
+// than one.
+unsigned materializing_thread_count(std::uint64_t summands);
+
 // When not 0, the count stream_thread_count gives whatever the plan. The
 // program never sets it; test and benchmark programs do, to compare counts,
 // and the fuzz target, whose allocation count must not depend on timing.

@@ -26,6 +26,7 @@
 #include "algebra/binomial.h"
 #include "algebra/code_index.h"
 #include "algebra/summand_count.h"
+#include "algebra/work_items.h"
 #include "model/monomial.h"
 
 namespace {
@@ -35,6 +36,9 @@ namespace {
 constexpr int deepest_power_walk = 8;
 // Powers held at once, summands: about 16 MB with their shapes.
 constexpr std::uint64_t power_cache_limit = std::uint64_t{1} << 19;
+// A product materialized from this many summands up is copied on the walk's
+// threads: below it, starting them costs more than the copies.
+constexpr std::size_t smallest_parallel_copy = std::size_t{1} << 16;
 
 CodeReach reach_shifted(CodeReach r, std::uint64_t code) { return CodeReach{r.low + code, r.high + code}; }
 CodeReach reach_union(CodeReach a, CodeReach b) { return CodeReach{std::min(a.low, b.low), std::max(a.high, b.high)}; }
@@ -247,44 +251,77 @@ std::uint32_t operand_view(Walk& w, PlanRef ref) {
 
 PlanRef signed_ref(PlanRef ref, bool negated) { return PlanRef{ref.index, ref.negated != negated}; }
 
-// Appends the nodes and summands under ref of source to out, each summand
-// times the constants, innermost first, then negated if asked, its code
-// moved by code; returns the new reference.
-std::int32_t copy_scaled(const Expansion& source, std::int32_t ref, const double* constants, int length,
-                         bool negated, std::uint64_t code, Expansion& out) {
+// Nodes [first, end) of an expansion being made that a copy filled whole,
+// ranges and reaches included.
+struct CopiedNodes {
+  std::uint32_t first;
+  std::uint32_t end;
+};
+
+// The nodes and summands under ref of source, into out at node_base and
+// summand_base, where room for them is made: each summand times the
+// constants, innermost first, then negated if asked, its code moved by
+// code. A copied node's range and reach are its source's, moved.
+void copy_into(const Expansion& source, std::int32_t ref, const double* constants, int length, bool negated,
+               std::uint64_t code, Expansion& out, std::uint32_t node_base, std::uint32_t summand_base) {
   const ShapeNode& top = source.shape[static_cast<std::size_t>(ref)];
-  auto node_base = static_cast<std::int32_t>(out.shape.size());
-  auto summand_base = static_cast<std::int32_t>(out.coefs.size());
-  auto first = static_cast<std::int32_t>(top.first);
-  for (std::uint32_t i = top.first; i < top.end; ++i) {
+  const std::uint32_t first = top.first;
+  for (std::uint32_t i = first; i < top.end; ++i) {
     double value = source.coefs[i];
     for (int k = 0; k < length; ++k) value = value * constants[k];
-    out.coefs.push_back(negated ? -value : value);
-    out.codes.push_back(source.codes[i] + code);
+    out.coefs[summand_base + i - first] = negated ? -value : value;
+    out.codes[summand_base + i - first] = source.codes[i] + code;
   }
-  auto moved = [&](std::int32_t r) { return is_summand_ref(r) ? ~(~r - first + summand_base) : r - ref + node_base; };
-  std::size_t nodes = top.end - top.first - 1;
+  const auto node_shift = static_cast<std::int32_t>(node_base) - ref;
+  const auto summand_shift = static_cast<std::int32_t>(summand_base) - static_cast<std::int32_t>(first);
+  auto moved = [&](std::int32_t r) { return is_summand_ref(r) ? ~(~r + summand_shift) : r + node_shift; };
+  std::size_t nodes = top.end - first - 1;
   for (std::size_t k = 0; k < nodes; ++k) {
     const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
-    out.shape.push_back(ShapeNode{moved(node.left), moved(node.right), 0, 0});
+    const CodeReach& reach = source.reach[static_cast<std::size_t>(ref) + k];
+    out.shape[node_base + k] = ShapeNode{moved(node.left), moved(node.right), node.first - first + summand_base,
+                                         node.end - first + summand_base};
+    out.reach[node_base + k] = CodeReach{reach.low + code, reach.high + code};
   }
-  return node_base;
+}
+
+// Room at the end of out for the nodes and summands under a node of
+// `summands` summands; notes the nodes as filled by a copy.
+void make_room(Expansion& out, std::size_t summands, std::vector<CopiedNodes>& copied) {
+  auto node_base = static_cast<std::uint32_t>(out.shape.size());
+  out.coefs.resize(out.coefs.size() + summands);
+  out.codes.resize(out.codes.size() + summands);
+  out.shape.resize(out.shape.size() + summands - 1);
+  out.reach.resize(out.shape.size());
+  copied.push_back(CopiedNodes{node_base, static_cast<std::uint32_t>(out.shape.size())});
 }
 
 // Appends a range's nodes and summands to out; returns its new reference.
-std::int32_t copy_range(const Walk& w, const View& v, Expansion& out) {
+std::int32_t copy_range(const Walk& w, const View& v, Expansion& out, std::vector<CopiedNodes>& copied) {
+  const ShapeNode& top = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+  auto node_base = static_cast<std::uint32_t>(out.shape.size());
+  auto summand_base = static_cast<std::uint32_t>(out.coefs.size());
+  make_room(out, top.end - top.first, copied);
   double constants[64];
   int length = chain_constants(w, v.chain, constants, 64);
-  if (length >= 0) return copy_scaled(*v.expansion, v.ref, constants, length, v.negated, v.code, out);
+  if (length >= 0) {
+    copy_into(*v.expansion, v.ref, constants, length, v.negated, v.code, out, node_base, summand_base);
+    return static_cast<std::int32_t>(node_base);
+  }
   // Chains too long for the array: a slower walk over them for each summand.
-  std::int32_t made = copy_scaled(*v.expansion, v.ref, constants, 0, false, v.code, out);
-  const ShapeNode& top = v.expansion->shape[static_cast<std::size_t>(v.ref)];
-  std::size_t base = out.coefs.size() - (top.end - top.first);
-  for (std::size_t i = base; i < out.coefs.size(); ++i) {
+  copy_into(*v.expansion, v.ref, constants, 0, false, v.code, out, node_base, summand_base);
+  for (std::size_t i = summand_base; i < out.coefs.size(); ++i) {
     double value = chained_value(w, v.chain, out.coefs[i]);
     out.coefs[i] = v.negated ? -value : value;
   }
-  return made;
+  return static_cast<std::int32_t>(node_base);
+}
+
+// A node that the collection splits: its range and reach are found last.
+std::int32_t new_split_node(Expansion& out) {
+  out.shape.push_back(ShapeNode{0, 0, 0, 0});
+  out.reach.push_back(CodeReach{0, 0});
+  return static_cast<std::int32_t>(out.shape.size() - 1);
 }
 
 void link(Expansion& out, const Pending& item, std::int32_t ref) {
@@ -297,16 +334,21 @@ void link(Expansion& out, const Pending& item, std::int32_t ref) {
 }
 
 // Later nodes lie below earlier ones, so one backward pass finds each range
-// and each reach.
-void find_ranges(Expansion& out) {
+// and each reach of the nodes that no copy filled.
+void find_ranges(Expansion& out, const std::vector<CopiedNodes>& copied) {
   auto first_of = [&](std::int32_t ref) {
     return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) : out.shape[static_cast<std::size_t>(ref)].first;
   };
   auto end_of = [&](std::int32_t ref) {
     return is_summand_ref(ref) ? static_cast<std::uint32_t>(~ref) + 1 : out.shape[static_cast<std::size_t>(ref)].end;
   };
-  out.reach.resize(out.shape.size());
+  std::size_t next_copy = copied.size();
   for (std::size_t k = out.shape.size(); k-- > 0;) {
+    // Copies are noted in the order of their nodes.
+    if (next_copy > 0 && k + 1 == copied[next_copy - 1].end) {
+      k = copied[--next_copy].first;
+      continue;
+    }
     out.shape[k].first = first_of(out.shape[k].left);
     out.shape[k].end = end_of(out.shape[k].right);
     CodeReach l = reach_of_ref(out, out.shape[k].left);
@@ -333,12 +375,12 @@ std::uint64_t summand_code(const View& range, std::int32_t ref) {
 //   T * (c + d)          ->  T*c, T*d: the range's summands times T
 //   (a + b) * T          ->  a*T, b*T
 //   (a + b) * (c + d)    ->  a*c, (a*d, (b*c, b*d))
-bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& out) {
+bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& out,
+                  std::vector<CopiedNodes>& copied) {
   const View& left = w.views[v.a];
   const View& right = w.views[v.b];
-  // constants[0] is the summand of the operand that is down to one.
-  double constants[65];
-  int length = chain_constants(w, v.chain, constants + 1, 64);
+  double constants[64];
+  int length = chain_constants(w, v.chain, constants, 64);
   if (length < 0) return false;
   const std::uint64_t code = v.code + left.code + right.code;
   enum Step { PAIR, REST3, REST2 };
@@ -351,14 +393,49 @@ bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& 
   auto node_of = [](const View& range, std::int32_t ref) {
     return range.expansion->shape[static_cast<std::size_t>(ref)];
   };
+  auto summands_of = [&](const View& range) {
+    ShapeNode top = node_of(range, range.ref);
+    return static_cast<std::size_t>(top.end - top.first);
+  };
+  // The product's nodes and summands lie at the end of out, in preorder.
+  const std::size_t summands = summands_of(left) * summands_of(right);
+  auto next_node = static_cast<std::uint32_t>(out.shape.size());
+  auto next_summand = static_cast<std::uint32_t>(out.coefs.size());
+  out.coefs.resize(out.coefs.size() + summands);
+  out.codes.resize(out.codes.size() + summands);
+  out.shape.resize(out.shape.size() + summands - 1);
+  out.reach.resize(out.shape.size());
+  // A summand times the other operand's range: a copy of that range, made
+  // once the walk has placed every one.
+  struct Copy {
+    const Expansion* source;
+    std::int32_t ref;
+    double summand;  // the first constant, then the chain's
+    bool negated;
+    std::uint64_t code;
+    std::uint32_t node_base;
+    std::uint32_t summand_base;
+  };
+  std::vector<Copy> copies;
+  auto place_copy = [&](const View& range, std::int32_t ref, double summand, std::uint64_t summand_code_of,
+                        const Pending& at) {
+    const ShapeNode top = node_of(range, ref);
+    copies.push_back(Copy{range.expansion, ref, summand, v.negated != range.negated, summand_code_of + code,
+                          next_node, next_summand});
+    copied.push_back(CopiedNodes{next_node, next_node + (top.end - top.first - 1)});
+    link(out, at, static_cast<std::int32_t>(next_node));
+    next_node += top.end - top.first - 1;
+    next_summand += top.end - top.first;
+  };
   std::vector<Frame> stack{Frame{PAIR, left.ref, 0, right.ref, 0, item.parent, item.right}};
   while (!stack.empty()) {
     Frame f = stack.back();
     stack.pop_back();
     Pending at = pending_link(0, Mark{0, 0}, f.parent, f.right);
     if (f.step != PAIR || (!is_summand_ref(f.a) && !is_summand_ref(f.c))) {
-      auto node = static_cast<std::int32_t>(out.shape.size());
-      out.shape.push_back(ShapeNode{0, 0, 0, 0});
+      auto node = static_cast<std::int32_t>(next_node++);
+      out.shape[static_cast<std::size_t>(node)] = ShapeNode{0, 0, 0, 0};
+      out.reach[static_cast<std::size_t>(node)] = CodeReach{0, 0};
       link(out, at, node);
       if (f.step == PAIR) {
         ShapeNode l = node_of(left, f.a);
@@ -376,22 +453,25 @@ bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& 
     }
     if (is_summand_ref(f.a) && is_summand_ref(f.c)) {
       double value = signed_summand(left, f.a) * signed_summand(right, f.c);
-      for (int k = 1; k <= length; ++k) value = value * constants[k];
-      out.coefs.push_back(v.negated ? -value : value);
-      out.codes.push_back(summand_code(left, f.a) + summand_code(right, f.c) + code);
-      link(out, at, ~static_cast<std::int32_t>(out.coefs.size() - 1));
+      for (int k = 0; k < length; ++k) value = value * constants[k];
+      out.coefs[next_summand] = v.negated ? -value : value;
+      out.codes[next_summand] = summand_code(left, f.a) + summand_code(right, f.c) + code;
+      link(out, at, ~static_cast<std::int32_t>(next_summand++));
     } else if (is_summand_ref(f.a)) {
-      constants[0] = signed_summand(left, f.a);
-      link(out, at,
-           copy_scaled(*right.expansion, f.c, constants, length + 1, v.negated != right.negated,
-                       summand_code(left, f.a) + code, out));
+      place_copy(right, f.c, signed_summand(left, f.a), summand_code(left, f.a), at);
     } else {
-      constants[0] = signed_summand(right, f.c);
-      link(out, at,
-           copy_scaled(*left.expansion, f.a, constants, length + 1, v.negated != left.negated,
-                       summand_code(right, f.c) + code, out));
+      place_copy(left, f.a, signed_summand(right, f.c), summand_code(right, f.c), at);
     }
   }
+  unsigned threads = summands >= smallest_parallel_copy ? w.threads : 1;
+  run_items(threads, copies.size(), [&](std::size_t k) {
+    const Copy& copy = copies[k];
+    double scale[65];
+    scale[0] = copy.summand;
+    std::copy(constants, constants + length, scale + 1);
+    copy_into(*copy.source, copy.ref, scale, length + 1, copy.negated, copy.code, out, copy.node_base,
+              copy.summand_base);
+  });
   return true;
 }
 
@@ -518,6 +598,7 @@ Halves split_view(Walk& w, std::uint32_t index) {
 // Left to right in preorder, each node before its operands.
 void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
   out.root = ~0;
+  std::vector<CopiedNodes> copied;
   std::vector<Pending> stack{pending_link(root, w.mark(), -1, false)};
   while (!stack.empty()) {
     Pending item = pop_pending(w, stack);
@@ -529,19 +610,18 @@ void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
       continue;
     }
     if (v.kind == RANGE_VIEW) {
-      link(out, item, copy_range(w, v, out));
+      link(out, item, copy_range(w, v, out, copied));
       continue;
     }
     if (v.kind == PRODUCT_VIEW && is_plain_range(w.views[v.a]) && is_plain_range(w.views[v.b]) &&
-        collect_pair(w, v, item, out))
+        collect_pair(w, v, item, out, copied))
       continue;
-    auto node = static_cast<std::int32_t>(out.shape.size());
-    out.shape.push_back(ShapeNode{0, 0, 0, 0});
+    std::int32_t node = new_split_node(out);
     link(out, item, node);
     Halves halves = split_view(w, item.view);
     Mark after = w.mark();
     stack.push_back(pending_link(halves.second, after, node, true));
     stack.push_back(pending_link(halves.first, after, node, false));
   }
-  find_ranges(out);
+  find_ranges(out, copied);
 }

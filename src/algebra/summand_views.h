@@ -51,6 +51,7 @@ struct Mark {
 struct Walk {
   Plan& plan;
   int depth = 0;  // of walks that materialize powers, this one included
+  unsigned threads = 1;  // that may copy parts of a large product it materializes
   std::vector<View> views{};
   std::vector<ChainLink> chains{};
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 #include "algebra/code_index.h"
 #include "algebra/stream_plan.h"
@@ -30,10 +31,65 @@ inline double scaled(double value, const double* constants, int length) {
   return value;
 }
 
+// Chains of up to eight constants (products nested around a materialized
+// operand: 14 planes over one of 9 carry five) get loops of their own.
+template <typename Loop>
+void with_chain_length(int length, const Loop& loop) {
+  switch (length) {
+    case 0: loop(std::integral_constant<int, 0>{}); return;
+    case 1: loop(std::integral_constant<int, 1>{}); return;
+    case 2: loop(std::integral_constant<int, 2>{}); return;
+    case 3: loop(std::integral_constant<int, 3>{}); return;
+    case 4: loop(std::integral_constant<int, 4>{}); return;
+    case 5: loop(std::integral_constant<int, 5>{}); return;
+    case 6: loop(std::integral_constant<int, 6>{}); return;
+    case 7: loop(std::integral_constant<int, 7>{}); return;
+    case 8: loop(std::integral_constant<int, 8>{}); return;
+    default: loop(std::integral_constant<int, -1>{}); return;
+  }
+}
+
+// Summands scaled a chunk at a time, by a loop free of branches that the
+// compiler runs on vector registers, before they are added one by one.
+constexpr std::uint32_t scaled_chunk = 256;
+
+// A negligible summand becomes +0.0: adding it leaves every sum as it was
+// but a zero, whose sign no output shows, so no summand needs a branch.
+template <int Length>
+inline void scale_chunk(const double* coefs, std::uint32_t count, const double* constants, int length,
+                        double* out) {
+  // Downwards, as the additions read them: memory is met in one direction.
+  for (std::uint32_t k = count; k-- > 0;) {
+    double value = scaled<Length>(coefs[k], constants, length);
+    out[k] = is_negligible_coef(value) ? 0.0 : value;
+  }
+}
+
+// Summands first..end-1 of a range whose codes the dense sink owns, all of
+// them, right to left: each chunk's products first, then its additions,
+// in the walk's order.
+template <int Length>
+void stream_owned(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
+                  const double* constants, int length, std::uint64_t code, SummandSink& sink) {
+  double* dense = sink.accumulators.data();
+  const std::uint64_t shift = code - sink.low;  // modulo 2^64: every sum lands in the sink
+  double values[scaled_chunk];
+  while (end > first) {
+    std::uint32_t start = end - std::min(end - first, scaled_chunk);
+    std::uint32_t count = end - start;
+    scale_chunk<Length>(coefs + start, count, constants, length, values);
+    const std::uint64_t* chunk_codes = codes + start;
+    for (std::uint32_t k = count; k-- > 0;) {
+      double& sum = dense[chunk_codes[k] + shift];
+      sum = values[k] + sum;  // as the term list adds: the new term, then the cell's
+    }
+    end = start;
+  }
+}
+
 // Summands first..end-1 of a range, right to left, each times the constants
 // innermost first; a negation is folded into the last constant, which flips
-// the sign of the same product bit for bit. Chains of up to four constants
-// (products nested around a materialized operand) get loops of their own.
+// the sign of the same product bit for bit.
 template <int Length, bool Dense>
 void stream_scaled(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
                    const double* constants, int length, std::uint64_t code, SummandSink& sink) {
@@ -50,17 +106,17 @@ void stream_scaled(const double* coefs, const std::uint64_t* codes, std::uint32_
   }
 }
 
-template <bool Dense>
 void stream_chain(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
-                  const double* constants, int length, std::uint64_t code, SummandSink& sink) {
-  switch (length) {
-    case 0: stream_scaled<0, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-    case 1: stream_scaled<1, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-    case 2: stream_scaled<2, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-    case 3: stream_scaled<3, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-    case 4: stream_scaled<4, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-    default: stream_scaled<-1, Dense>(coefs, codes, first, end, constants, length, code, sink); return;
-  }
+                  const double* constants, int length, std::uint64_t code, SummandSink& sink, bool whole) {
+  with_chain_length(length, [&](auto fixed) {
+    constexpr int n = decltype(fixed)::value;
+    if (sink.dense && whole)
+      stream_owned<n>(coefs, codes, first, end, constants, length, code, sink);
+    else if (sink.dense)
+      stream_scaled<n, true>(coefs, codes, first, end, constants, length, code, sink);
+    else
+      stream_scaled<n, false>(coefs, codes, first, end, constants, length, code, sink);
+  });
 }
 
 // Entries from..to-1 of the code index that lie in first..end-1 (all of
@@ -93,18 +149,104 @@ void stream_code_runs(const CodeIndex& index, std::size_t from, std::size_t to, 
   }
 }
 
-template <bool Inside>
-void stream_code_chain(const CodeIndex& index, std::size_t from, std::size_t to, std::uint32_t first,
-                       std::uint32_t end, const double* constants, int length, std::uint64_t code,
-                       SummandSink& sink) {
-  switch (length) {
-    case 0: stream_code_runs<0, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-    case 1: stream_code_runs<1, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-    case 2: stream_code_runs<2, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-    case 3: stream_code_runs<3, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-    case 4: stream_code_runs<4, Inside>(index, from, to, first, end, constants, length, code, sink); return;
-    default: stream_code_runs<-1, Inside>(index, from, to, first, end, constants, length, code, sink); return;
+// A run of one code's entries, summed in a register.
+struct CodeRun {
+  std::size_t at;
+  std::size_t end;
+  double* cell;
+};
+
+// The entries from..to-1 of a block's code index that lie in first..end-1
+// (all of them when Inside), into a dense sink: four codes' runs at a time,
+// so that four chains of additions overlap instead of each waiting on its
+// last addition. Each run stays one chain in its own order, and a negligible
+// summand adds +0.0 (scale_chunk).
+template <int Length, bool Inside>
+void stream_code_lanes(const CodeIndex& index, const CodeDirectory& directory, std::size_t block_start,
+                       std::size_t from, std::size_t to, std::uint32_t first, std::uint32_t end,
+                       const double* constants, int length, std::uint64_t code, SummandSink& sink) {
+  const std::uint32_t* summands = index.summands.get();
+  const std::uint64_t* codes = index.codes.get();
+  const double* coefs = index.coefs.get();
+  double* cells = sink.accumulators.data();
+  const std::uint64_t shift = code - sink.low;  // modulo 2^64, as in stream_owned
+  std::size_t j = from;
+  auto next_run = [&](CodeRun& run) {
+    while (j < to) {
+      const std::uint64_t c = codes[j];
+      run.at = j;
+      // The directory knows where the run ends: the walk then reads no
+      // other code, half of what it would read.
+      if (directory.starts.empty())
+        while (j < to && codes[j] == c) ++j;
+      else
+        j = std::min<std::size_t>(to, block_start + directory.starts[c - directory.lowest + 1]);
+      run.end = j;
+      if (!Inside) {
+        // A code's entries list its summands from high to low: those of
+        // the range are one stretch of them.
+        auto below_end = [&](std::uint32_t i) { return i >= end; };
+        auto in_range = [&](std::uint32_t i) { return i >= first; };
+        run.at = static_cast<std::size_t>(std::partition_point(summands + run.at, summands + run.end, below_end) -
+                                          summands);
+        run.end = static_cast<std::size_t>(std::partition_point(summands + run.at, summands + run.end, in_range) -
+                                           summands);
+        if (run.at == run.end) continue;
+      }
+      run.cell = cells + (c + shift);
+      return true;
+    }
+    return false;
+  };
+  auto value_at = [&](std::size_t k) {
+    double value = scaled<Length>(coefs[k], constants, length);
+    return is_negligible_coef(value) ? 0.0 : value;
+  };
+  CodeRun runs[4];
+  int live = 0;
+  while (live < 4 && next_run(runs[live])) ++live;
+  while (live == 4) {
+    std::size_t steps = std::min(std::min(runs[0].end - runs[0].at, runs[1].end - runs[1].at),
+                                 std::min(runs[2].end - runs[2].at, runs[3].end - runs[3].at));
+    double s0 = *runs[0].cell, s1 = *runs[1].cell, s2 = *runs[2].cell, s3 = *runs[3].cell;
+    for (std::size_t t = 0; t < steps; ++t) {
+      s0 = value_at(runs[0].at + t) + s0;
+      s1 = value_at(runs[1].at + t) + s1;
+      s2 = value_at(runs[2].at + t) + s2;
+      s3 = value_at(runs[3].at + t) + s3;
+    }
+    *runs[0].cell = s0;
+    *runs[1].cell = s1;
+    *runs[2].cell = s2;
+    *runs[3].cell = s3;
+    for (CodeRun& run : runs) run.at += steps;
+    // A finished run gives its lane to the next code, or the lane closes.
+    for (int q = 0; q < live;) {
+      if (runs[q].at < runs[q].end || next_run(runs[q]))
+        ++q;
+      else
+        runs[q] = runs[--live];
+    }
   }
+  for (int q = 0; q < live; ++q) {
+    double sum = *runs[q].cell;
+    for (std::size_t k = runs[q].at; k < runs[q].end; ++k) sum = value_at(k) + sum;
+    *runs[q].cell = sum;
+  }
+}
+
+template <bool Inside>
+void stream_code_chain(const CodeIndex& index, std::size_t block, std::size_t from, std::size_t to,
+                       std::uint32_t first, std::uint32_t end, const double* constants, int length,
+                       std::uint64_t code, SummandSink& sink) {
+  with_chain_length(length, [&](auto fixed) {
+    constexpr int n = decltype(fixed)::value;
+    if (sink.dense)
+      stream_code_lanes<n, Inside>(index, index.directories[block], block * code_block, from, to, first, end,
+                                   constants, length, code, sink);
+    else
+      stream_code_runs<n, Inside>(index, from, to, first, end, constants, length, code, sink);
+  });
 }
 
 // The summands of first..end-1 whose codes the sink owns, through the code
@@ -117,16 +259,15 @@ void stream_by_code(const Expansion& e, std::uint32_t first, std::uint32_t end, 
   const CodeIndex& index = e.by_code;
   const std::uint64_t low = sink.low > code ? sink.low - code : 0;
   const std::uint64_t high = sink.high - code;
-  const std::uint64_t* codes = index.codes.get();
   for (std::uint32_t block = (end - 1) / code_block + 1; block-- > first / code_block;) {
     std::uint32_t start = block * code_block;
     auto stop = static_cast<std::uint32_t>(std::min<std::size_t>(e.codes.size(), start + code_block));
-    auto from = static_cast<std::size_t>(std::lower_bound(codes + start, codes + stop, low) - codes);
-    auto to = static_cast<std::size_t>(std::lower_bound(codes + from, codes + stop, high) - codes);
+    std::size_t from = code_entry(e, block, start, stop, low);
+    std::size_t to = code_entry(e, block, from, stop, high);
     if (start >= first && stop <= end)
-      stream_code_chain<true>(index, from, to, first, end, constants, length, code, sink);
+      stream_code_chain<true>(index, block, from, to, first, end, constants, length, code, sink);
     else
-      stream_code_chain<false>(index, from, to, first, end, constants, length, code, sink);
+      stream_code_chain<false>(index, block, from, to, first, end, constants, length, code, sink);
   }
 }
 
@@ -144,15 +285,17 @@ void stream_constants_times(const Expansion& e, std::uint32_t first, std::uint32
     sink.take(value, codes[end] + code);
     if (first == end) return;
   }
-  // A sink that owns only part of a long range's codes reads only its own.
-  if (partial && is_code_indexed(e) && end - first >= code_block) {
+  // A range of an expansion indexed for threads is read code by code: a
+  // sink that owns part of its codes reads only its own, and one that owns
+  // them all reads, from a block with a directory, only coefficients. The
+  // owned entries of a block that a range only crosses are read whole, which
+  // pays from a 16th of a block up (12 planes on 15 threads: 21 ms, against
+  // 35 ms when only ranges of a whole block were read so).
+  if (is_code_indexed(e) && end - first >= code_block / 16) {
     stream_by_code(e, first, end, constants, length, code, sink);
     return;
   }
-  if (sink.dense)
-    stream_chain<true>(coefs, codes, first, end, constants, length, code, sink);
-  else
-    stream_chain<false>(coefs, codes, first, end, constants, length, code, sink);
+  stream_chain(coefs, codes, first, end, constants, length, code, sink, !partial);
 }
 
 // A range's summands, right to left, times its chain.
@@ -182,6 +325,69 @@ void stream_range(const Walk& w, const View& v, SummandSink& sink) {
   stream_constants_times(*v.expansion, node.first, end, constants, length, v.code, sink, partial);
 }
 
+// Summand i of one operand times the other's range at ref, right to left,
+// then the chain: b_k * a_i is a_i * b_k bit for bit. Ranges of a power's
+// products are mostly a few summands long: those take a loop inline.
+template <int Length>
+inline void stream_owned_times(const Expansion& one, std::size_t i, const Expansion& other, std::int32_t ref,
+                               const double* chain, int length, std::uint64_t shift, double* cells) {
+  const double ai = one.coefs[i];
+  const std::uint64_t at = one.codes[i] + shift;
+  if (is_summand_ref(ref)) {
+    auto k = static_cast<std::size_t>(~ref);
+    double value = scaled<Length>(ai * other.coefs[k], chain, length);
+    double& sum = cells[other.codes[k] + at];
+    sum = (is_negligible_coef(value) ? 0.0 : value) + sum;
+    return;
+  }
+  const ShapeNode& node = other.shape[static_cast<std::size_t>(ref)];
+  for (std::uint32_t k = node.end; k-- > node.first;) {
+    double value = scaled<Length>(other.coefs[k] * ai, chain, length);
+    double& sum = cells[other.codes[k] + at];
+    sum = (is_negligible_coef(value) ? 0.0 : value) + sum;
+  }
+}
+
+// The walk of stream_pair below where the dense sink owns every code the
+// product can reach and has started: no reach is tested, the chain after
+// the summand (chain[0..length-1]) has a fixed length, and a summand that
+// would be skipped adds +0.0 instead (see scale_chunk).
+template <int Length>
+void stream_owned_pair(const Expansion& a, const Expansion& b, std::int32_t left, std::int32_t right,
+                       const double* chain, int length, std::uint64_t code, SummandSink& sink) {
+  double* cells = sink.accumulators.data();
+  const std::uint64_t shift = code - sink.low;  // modulo 2^64, as in stream_owned
+  struct Pair {
+    std::int32_t left;
+    std::int32_t right;
+  };
+  // A pair with a summand on one side is streamed at once.
+  auto streamed = [&](const Pair& pair) {
+    if (is_summand_ref(pair.left))
+      stream_owned_times<Length>(a, static_cast<std::size_t>(~pair.left), b, pair.right, chain, length, shift, cells);
+    else if (is_summand_ref(pair.right))
+      stream_owned_times<Length>(b, static_cast<std::size_t>(~pair.right), a, pair.left, chain, length, shift, cells);
+    else
+      return false;
+    return true;
+  };
+  std::vector<Pair> stack{Pair{left, right}};
+  while (!stack.empty()) {
+    Pair pair = stack.back();
+    stack.pop_back();
+    if (streamed(pair)) continue;
+    // a*c, (a*d, (b*c, b*d)), met from the right: b*d first. Those down to
+    // a summand are streamed in that order until one is not; it and the
+    // rest wait on the stack, the next one on top.
+    const ShapeNode& l = a.shape[static_cast<std::size_t>(pair.left)];
+    const ShapeNode& r = b.shape[static_cast<std::size_t>(pair.right)];
+    const Pair parts[4] = {Pair{l.right, r.right}, Pair{l.right, r.left}, Pair{l.left, r.right}, Pair{l.left, r.left}};
+    int next = 0;
+    while (next < 4 && streamed(parts[next])) ++next;
+    for (int k = 4; k-- > next;) stack.push_back(parts[k]);
+  }
+}
+
 // A product of two materialized operands, right to left, by the product's
 // split rules on the operands' shapes directly, without views: this is where
 // a power of a sum spends its time, each term a product of two powers.
@@ -201,6 +407,15 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
     else constants[length - 1] = -constants[length - 1];
   }
   const std::uint64_t code = v.code + left.code + right.code;
+  CodeReach of_a = reach_of_ref(a, left.ref);
+  CodeReach of_b = reach_of_ref(b, right.ref);
+  if (sink.started && sink.dense &&
+      overlap_of(sink, CodeReach{of_a.low + of_b.low + code, of_a.high + of_b.high + code}) == OVERLAP_WHOLE) {
+    with_chain_length(length - 1, [&](auto fixed) {
+      stream_owned_pair<decltype(fixed)::value>(a, b, left.ref, right.ref, constants + 1, length - 1, code, sink);
+    });
+    return true;
+  }
   auto emit = [&](double value, std::uint64_t monomial) {
     for (int k = 1; k < length; ++k) value = value * constants[k];
     sink.take(value, monomial + code);
@@ -307,6 +522,7 @@ void stream_summands(Plan& plan, SummandSink& sink) {
 Expansion materialize_plan_node(Plan& plan, std::uint32_t index) {
   Walk w{plan};
   w.depth = 1;
+  w.threads = plan.threads;
   std::uint32_t root = plan_view(w, PlanRef{index, false});
   Expansion out;
   // Its summands are counted, and few enough to materialize: room for them
@@ -315,6 +531,7 @@ Expansion materialize_plan_node(Plan& plan, std::uint32_t index) {
   out.coefs.reserve(count);
   out.codes.reserve(count);
   out.shape.reserve(count - 1);
+  out.reach.reserve(count - 1);
   collect_expansion(w, root, out);
   return out;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "algebra/monomial_code.h"
@@ -37,17 +38,50 @@ struct ShapeNode {
 // sorted by code: code_index.h.
 // Left uninitialized until the blocks are sorted, each by one thread, so
 // that no thread touches the pages of all of them first.
+// Where a block's entries of each code start, for a block whose codes span
+// few values: a walk owning some codes finds them without searching.
+struct CodeDirectory {
+  std::uint64_t lowest;
+  std::vector<std::uint32_t> starts;  // of codes lowest, lowest + 1, ...; empty: search
+};
+
 struct CodeIndex {
   std::unique_ptr<std::uint32_t[]> summands;  // indices into the expansion
   std::unique_ptr<std::uint64_t[]> codes;     // of those summands
   std::unique_ptr<double[]> coefs;            // of those summands
+  std::unique_ptr<CodeDirectory[]> directories;  // one per block
 };
 
+// Room that resize leaves unwritten: threads that fill their own parts of
+// an expansion then touch their own pages first, in parallel, instead of
+// one thread zeroing them all.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
+template <typename T>
+using UnsetVector = std::vector<T, UnsetAllocator<T>>;
+
 struct Expansion {
-  std::vector<double> coefs;
-  std::vector<std::uint64_t> codes;
-  std::vector<ShapeNode> shape;
-  std::vector<CodeReach> reach;  // one per shape node
+  UnsetVector<double> coefs;
+  UnsetVector<std::uint64_t> codes;
+  UnsetVector<ShapeNode> shape;
+  UnsetVector<CodeReach> reach;  // one per shape node
   CodeIndex by_code;              // empty unless several threads walk it
   std::int32_t root;
 };
