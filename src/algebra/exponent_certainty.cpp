@@ -1,0 +1,759 @@
+// exponent_certainty.cpp: a lazy mirror of the term-by-term expansion that
+// follows it only into the parts that can form an exponent past the limit,
+// and the proof that the run ends with the message for that exponent.
+//
+// Why the exponent is the one the expansion reports.
+// Write L for largest_exponent and E(n) for normalize(n, f). Signs move only
+// coefficients, so the shape of E(n) and every exponent formed do not depend
+// on f. Exponents are formed, and checked x first, only where a product of
+// two TERMs (multiply_terms) or a power of a TERM (raise_term) is made; the
+// check reports the first of x, y, z that passes L.
+// 1. Without quotients E(n) is a tree of PLUS over TERMs, and h_v(n), the
+//    largest exponent of v over its TERMs, is exact: a sum takes the larger,
+//    a product the sum (every pair of TERMs is formed, the two maximisers
+//    among them), a power e >= 1 e times (the series term a^e or b^e holds
+//    the maximiser to the e-th), e = 0 gives 0, and a fold keeps exponents.
+// 2. Every exponent formed on the way to E(n) is at most h_v(n), and one of
+//    them equals it (the TERM that holds it is formed last by one of the two
+//    operations, or comes from a literal). So the expansion of a node forms
+//    an exponent past L exactly when some h_v passes L. normalize expands
+//    operands left before right and a node after its operands, so the first
+//    parsed node X in that order whose h passes L is where the first such
+//    exponent is formed, after every node before it has been expanded with
+//    all exponents within L. The walk stops at X, as the facts walk does.
+// 3. X is a product or a power (a sum forms no exponent). For a product of
+//    expanded P and Q, expand_product forms the pairs in a fixed order: TERM
+//    by TERM at once; TERM L by PLUS(a, b) as L*a then L*b; PLUS(a, b) by R as
+//    a*R then b*R; two sums as a*c, a*d, b*c, b*d. The part for P' and Q'
+//    forms every pair of their TERMs, so by 1 it passes L exactly when
+//    h_v(P') + h_v(Q') > L for some v; the first part that does holds the
+//    first such exponent, and the walk descends into it, down to a pair of
+//    TERMs whose sum is the value reported.
+// 4. For a power e >= 2 of an expanded PLUS(a, b), expand_power forms, for
+//    i = 0 to e, a^i and then b^(e-i), and only then the products of the
+//    series. a^0 forms nothing; a^i passes L exactly when i * h_v(a) > L for
+//    some v, so if e * h(b) passes, b^e at i = 0 is first; otherwise the
+//    first i >= 2 with i * h_v(a) > L (one exists, as e * h passes) is, since
+//    b^(e-i) <= b^e stays within. The series products never run: some power
+//    passes first. A power of a TERM is one raise_term, e times its exponents.
+// 5. The walk needs, of each expanded part, its h and its top: a TERM with its
+//    exponents, or PLUS(left, right). They follow the rewrites exactly: a
+//    parsed sum is PLUS of its operands' expansions unless both are single
+//    TERMs of equal exponents (the fold); E(-a) is E(a), E(B^1) is E(B)
+//    (walked again, it does not change: no PLUS of an expansion has two TERM
+//    operands of equal exponents), E(B^0) a TERM of exponents 0; a product's
+//    top is given by the four cases of 3 (L by a sum is PLUS(L*a, L*b), two
+//    sums PLUS(a*c, PLUS(a*d, PLUS(b*c, b*d)))); the series of (a + b)^e is
+//    PLUS(t_e, PLUS(t_e-1, ... PLUS(t_1, t_0))) with t_i of the shape of
+//    a^i * b^(e-i) (the factor C(e, i) is a TERM and keeps the shape), the
+//    innermost pair folded when both are TERMs of equal exponents. Its h is
+//    the larger of e * h(b) and i * h(a) + (e-i) * h(b) over a tail from t_i.
+// Why nothing is written before it (the certain field).
+// 6. Output and other messages: no output comes before the term list; the
+//    tree's formed bounds (tree_facts, the order proof's 4) of every subtree
+//    expanded before X, and of X itself (its bound covers its whole
+//    expansion, of which the run does a prefix), stay below 2^1023: no
+//    overflow, so no trapped fault and no pow message, and no quotient means
+//    no division. The message is formed after the coefficient of its TERM,
+//    which the same bounds cover.
+// 7. Memory. The run's records at any time are at most those it started with
+//    (the parsed tree) plus those it has allocated. Allocations, by rewrite:
+//    none for a fold, a sign, a product of two TERMs or a power of a TERM;
+//    a product of expanded P and Q takes at most 4|P||Q| records, |T| being
+//    2n - 1 for n TERMs (TERM by PLUS(a, b): 3 + A(L, a) + A(L, b); two sums:
+//    7 + 2|P| + 2|Q| - 4 + the four parts, within 4|P||Q| when both are sums,
+//    by induction); a power e >= 2 of a sum PLUS(a, b) of k TERMs takes, for
+//    each i, |a| + |b| + 8 (two copies, two POWER nodes and their exponents,
+//    two TIMES, C and one PLUS) plus what a^i and b^(e-i) take, and for its
+//    products at most 24 * sum_i n(a^i) * n(b^(e-i)) = 24 * C(k + e - 1, e)
+//    (a^i * b^(e-i), then C times it). Powers are bounded this way only where
+//    the base is a parsed sum of single TERMs, whose parts are its parsed
+//    operands; elsewhere the memory is not proven. Beside its records the run
+//    holds its task stack, at most one task per link of a live record (two
+//    per record) of 24 bytes, and the copy and release stacks, one entry per
+//    record copied or released at most; vectors grow by doubling and copy,
+//    so each takes at most three times its longest length. Slabs are 2 MB
+//    aligned to 2 MB, so each maps at most 4 MB. When today's mapped memory
+//    and that bound stay within the budget, no allocation is refused.
+// The allocation message itself is not answered early: which allocation is
+// refused (a node, a value node) depends on the resident memory at the
+// moment, which no bound here decides.
+#include "algebra/exponent_certainty.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "algebra/log_bounds.h"
+#include "algebra/summand_count.h"
+#include "algebra/tree_facts.h"
+#include "model/limits.h"
+#include "model/memory_budget.h"
+#include "model/tree_fold.h"
+
+namespace {
+
+// Exponent bounds saturate here, far above anything a product of two powers
+// of 16-bit exponents reaches.
+constexpr std::int64_t exponent_cap = std::int64_t{1} << 40;
+// An allocation count that saturated: the memory is not proven.
+constexpr std::uint64_t unknown_records = count_limit;
+// What one record of the run may cost at most (7): 40 for the record in a
+// slab that maps twice its size, 144 for its two tasks, 48 and 24 for the
+// copy and release stacks.
+constexpr std::uint64_t bytes_per_record = 80 + 144 + 48 + 24;
+// Whatever else the run maps on the way: its buffers and the vectors' slack.
+constexpr std::uint64_t other_bytes = std::uint64_t{16} << 20;
+// The mirror gives up past these, and the expansion runs.
+constexpr std::size_t largest_mirror_depth = 4096;
+constexpr std::size_t most_mirror_steps = std::size_t{1} << 22;
+constexpr std::size_t most_table_entries = std::size_t{1} << 22;
+
+std::int64_t capped_exponent(std::int64_t value) { return std::min(value, exponent_cap); }
+
+bool passes_limit(const std::int64_t* h) {
+  return h[0] > largest_exponent || h[1] > largest_exponent || h[2] > largest_exponent;
+}
+
+// The value become_monomial reports: x first, then y, then z.
+int reported_exponent(const std::int64_t* exponents) {
+  for (int v = 0; v < 3; ++v)
+    if (exponents[v] > largest_exponent) return static_cast<int>(exponents[v]);
+  return 0;
+}
+
+std::uint64_t records_of(std::uint64_t count) {
+  return count == 0 ? 0 : saturating_add(saturating_multiply(count, 2), 0) - 1;
+}
+
+// What the mirror knows of the expansion of one parsed node before X.
+struct ParsedShape {
+  std::int64_t highest[3];
+  bool single;  // one TERM, of these exponents
+  std::int64_t monomial[3];
+  std::uint64_t count;        // TERMs, saturating
+  std::uint64_t peak;         // records live above its start while expanding it, or unknown_records
+  bool sum_of_terms;          // a sum of single TERMs: its PLUS nodes are its parsed sums
+};
+
+ParsedShape leaf_shape(const Node* term) {
+  ParsedShape s{};
+  s.highest[0] = s.monomial[0] = term->xexp;
+  s.highest[1] = s.monomial[1] = term->yexp;
+  s.highest[2] = s.monomial[2] = term->zexp;
+  s.single = true;
+  s.count = 1;
+  s.sum_of_terms = true;
+  return s;
+}
+
+std::uint64_t sum_power_peak(const std::unordered_map<const Node*, ParsedShape>& shapes, const Node* base, int e);
+
+// Records allocated by expand_product of expanded parts of these TERM counts
+// (7): a TERM by a sum distributes with three records per PLUS.
+std::uint64_t product_allocations(std::uint64_t left_count, std::uint64_t right_count) {
+  if (left_count == 1 || right_count == 1) return saturating_multiply(3, saturating_multiply(left_count, right_count));
+  return saturating_multiply(4, saturating_multiply(records_of(left_count), records_of(right_count)));
+}
+
+struct ShapeWalk {
+  using Value = ParsedShape;
+  std::unordered_map<const Node*, ParsedShape>& shapes;
+  const Node* past_limit;  // X, once found
+  bool saw_quotient;
+
+  bool finish(const Node* node, const ParsedShape& s) {
+    if (passes_limit(s.highest)) {
+      past_limit = node;
+      return false;
+    }
+    shapes[node] = s;
+    return true;
+  }
+
+  ParsedShape leaf(const Node* term) { return leaf_shape(term); }
+  bool sum(const Node* node, ParsedShape& l, ParsedShape& r) {
+    bool fold = l.single && r.single && std::equal(l.monomial, l.monomial + 3, r.monomial);
+    for (int v = 0; v < 3; ++v) l.highest[v] = std::max(l.highest[v], r.highest[v]);
+    l.count = fold ? 1 : saturating_add(l.count, r.count);
+    l.single = fold;
+    l.peak = std::max(l.peak, saturating_add(records_of(l.count), r.peak));
+    l.sum_of_terms = l.sum_of_terms && r.sum_of_terms;
+    return finish(node, l);
+  }
+  bool difference(const Node* node, ParsedShape& l, ParsedShape& r) { return sum(node, l, r); }
+  bool product(const Node* node, ParsedShape& l, ParsedShape& r) {
+    std::uint64_t own = l.single && r.single ? 0 : product_allocations(l.count, r.count);
+    std::uint64_t both = saturating_add(records_of(l.count), records_of(r.count));
+    l.peak = std::max({l.peak, saturating_add(records_of(l.count), r.peak), saturating_add(both, own)});
+    for (int v = 0; v < 3; ++v) {
+      l.highest[v] = capped_exponent(l.highest[v] + r.highest[v]);
+      l.monomial[v] = capped_exponent(l.monomial[v] + r.monomial[v]);
+    }
+    l.single = l.single && r.single;
+    l.count = saturating_multiply(l.count, r.count);
+    l.sum_of_terms = l.single;
+    return finish(node, l);
+  }
+  bool quotient(const Node*, ParsedShape&, ParsedShape&) {
+    saw_quotient = true;
+    return false;
+  }
+  bool power(const Node* node, ParsedShape& b, int e) {
+    if (e == 0) {
+      std::uint64_t peak = b.peak;
+      b = ParsedShape{};
+      b.single = true;
+      b.count = 1;
+      b.peak = peak;
+      b.sum_of_terms = true;
+    } else if (e >= 2) {
+      for (int v = 0; v < 3; ++v) {
+        b.highest[v] = capped_exponent(b.highest[v] * e);
+        b.monomial[v] = capped_exponent(b.monomial[v] * e);
+      }
+      if (!b.single) {
+        std::uint64_t own = b.sum_of_terms ? sum_power_peak(shapes, node->left, e) : unknown_records;
+        b.peak = std::max(b.peak, saturating_add(records_of(b.count), own));
+        b.count = power_count(b.count, e);
+        b.sum_of_terms = false;
+      }
+    }
+    return finish(node, b);
+  }
+  bool negation(const Node* node, ParsedShape& operand) { return finish(node, operand); }
+};
+
+// The mirror's parts of expansions (5), in one arena, named by index.
+enum PartKind : std::uint8_t {
+  PARSED_PART,  // E(parsed)
+  PRODUCT_PART,  // expand_product of first and second
+  POWER_PART,    // expand_power of first to e
+  SERIES_PART,   // the series of (first + second)^e from the term t_i inward
+  PAIRS_PART,    // of the product of PLUS(first, second) and PLUS(third, fourth), the parts from pair i on
+};
+
+struct Part {
+  PartKind kind;
+  const Node* parsed;
+  std::uint32_t first, second, third, fourth;
+  int e;
+  int i;
+  std::int64_t highest[3];
+  std::uint64_t count;  // TERMs, or a bound above them
+};
+
+struct Top {
+  bool term;
+  std::int64_t exponents[3];
+  std::uint32_t left, right;
+};
+
+struct Mirror {
+  const std::unordered_map<const Node*, ParsedShape>& shapes;
+  std::vector<Part> parts;
+  bool gave_up;
+};
+
+const ParsedShape& shape_of(Mirror& m, const Node* node, ParsedShape& leaf) {
+  if (is_term(node)) {
+    leaf = leaf_shape(node);
+    return leaf;
+  }
+  return m.shapes.at(node);
+}
+
+std::uint32_t add_part(Mirror& m, const Part& p) {
+  m.parts.push_back(p);
+  return static_cast<std::uint32_t>(m.parts.size() - 1);
+}
+
+std::uint32_t parsed_part(Mirror& m, const Node* node) {
+  ParsedShape leaf;
+  const ParsedShape& s = shape_of(m, node, leaf);
+  Part p{PARSED_PART, node, 0, 0, 0, 0, 0, 0, {s.highest[0], s.highest[1], s.highest[2]}, s.count};
+  return add_part(m, p);
+}
+
+std::uint32_t product_part(Mirror& m, std::uint32_t a, std::uint32_t b) {
+  Part p{PRODUCT_PART, nullptr, a, b, 0, 0, 0, 0, {0, 0, 0}, 0};
+  for (int v = 0; v < 3; ++v) p.highest[v] = capped_exponent(m.parts[a].highest[v] + m.parts[b].highest[v]);
+  p.count = saturating_multiply(m.parts[a].count, m.parts[b].count);
+  return add_part(m, p);
+}
+
+std::uint32_t power_part(Mirror& m, std::uint32_t a, int e) {
+  Part p{POWER_PART, nullptr, a, 0, 0, 0, e, 0, {0, 0, 0}, 1};
+  for (int v = 0; v < 3; ++v) p.highest[v] = capped_exponent(m.parts[a].highest[v] * e);
+  std::uint64_t n = m.parts[a].count;
+  if (e == 1) p.count = n;
+  if (e >= 2 && n > 1) p.count = power_count(n, e);
+  return add_part(m, p);
+}
+
+std::uint32_t series_part(Mirror& m, std::uint32_t a, std::uint32_t b, int e, int i) {
+  Part p{SERIES_PART, nullptr, a, b, 0, 0, e, i, {0, 0, 0}, 0};
+  for (int v = 0; v < 3; ++v) {
+    std::int64_t ha = m.parts[a].highest[v];
+    std::int64_t hb = m.parts[b].highest[v];
+    p.highest[v] = capped_exponent(std::max(e * hb, i * ha + (e - i) * hb));
+  }
+  p.count = power_count(saturating_add(m.parts[a].count, m.parts[b].count), e);
+  return add_part(m, p);
+}
+
+// Pair q of a product of two sums: a*c, a*d, b*c, b*d.
+void pair_operands(const Part& p, int q, std::uint32_t& x, std::uint32_t& y) {
+  x = q < 2 ? p.first : p.second;
+  y = q % 2 == 0 ? p.third : p.fourth;
+}
+
+std::uint32_t pairs_part(Mirror& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, int q) {
+  Part p{PAIRS_PART, nullptr, a, b, c, d, 0, q, {0, 0, 0}, 0};
+  for (int r = q; r < 4; ++r) {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    pair_operands(p, r, x, y);
+    for (int v = 0; v < 3; ++v)
+      p.highest[v] = std::max(p.highest[v], capped_exponent(m.parts[x].highest[v] + m.parts[y].highest[v]));
+    p.count = saturating_add(p.count, saturating_multiply(m.parts[x].count, m.parts[y].count));
+  }
+  return add_part(m, p);
+}
+
+Top term_top(const std::int64_t* exponents) { return Top{true, {exponents[0], exponents[1], exponents[2]}, 0, 0}; }
+Top sum_top(std::uint32_t left, std::uint32_t right) { return Top{false, {0, 0, 0}, left, right}; }
+
+Top top_of(Mirror& m, std::uint32_t index, std::size_t depth);
+
+Top parsed_top(Mirror& m, const Node* node, std::size_t depth) {
+  ParsedShape leaf;
+  const ParsedShape& s = shape_of(m, node, leaf);
+  if (s.single) return term_top(s.monomial);
+  switch (node->kind) {
+    case PLUS:
+    case MINUS: return sum_top(parsed_part(m, node->left), parsed_part(m, node->right));
+    case NEGATE: return top_of(m, parsed_part(m, node->left), depth + 1);
+    case TIMES: return top_of(m, product_part(m, parsed_part(m, node->left), parsed_part(m, node->right)), depth + 1);
+    case POWER: {
+      std::uint32_t base = parsed_part(m, node->left);
+      int e = power_exponent(node);
+      return top_of(m, e == 1 ? base : power_part(m, base, e), depth + 1);
+    }
+    default: m.gave_up = true; return term_top(s.monomial);
+  }
+}
+
+Top product_top(Mirror& m, std::uint32_t a, std::uint32_t b, std::size_t depth) {
+  Top ta = top_of(m, a, depth + 1);
+  Top tb = top_of(m, b, depth + 1);
+  if (ta.term && tb.term) {
+    std::int64_t sum[3];
+    for (int v = 0; v < 3; ++v) sum[v] = ta.exponents[v] + tb.exponents[v];
+    return term_top(sum);
+  }
+  if (ta.term) return sum_top(product_part(m, a, tb.left), product_part(m, a, tb.right));
+  if (tb.term) return sum_top(product_part(m, ta.left, b), product_part(m, ta.right, b));
+  return top_of(m, pairs_part(m, ta.left, ta.right, tb.left, tb.right, 0), depth + 1);
+}
+
+Top series_top(Mirror& m, const Part p, std::size_t depth) {
+  std::uint32_t left_power = power_part(m, p.first, p.i);
+  std::uint32_t term = product_part(m, left_power, power_part(m, p.second, p.e - p.i));
+  if (p.i == 0) return top_of(m, term, depth + 1);
+  std::uint32_t rest = series_part(m, p.first, p.second, p.e, p.i - 1);
+  if (p.i == 1) {
+    Top outer = top_of(m, term, depth + 1);
+    Top inner = top_of(m, rest, depth + 1);
+    if (outer.term && inner.term && std::equal(outer.exponents, outer.exponents + 3, inner.exponents))
+      return outer;
+  }
+  return sum_top(term, rest);
+}
+
+Top top_of(Mirror& m, std::uint32_t index, std::size_t depth) {
+  if (depth > largest_mirror_depth) m.gave_up = true;
+  const Part p = m.parts[index];
+  if (m.gave_up) return term_top(p.highest);
+  switch (p.kind) {
+    case PARSED_PART: return parsed_top(m, p.parsed, depth);
+    case PRODUCT_PART: return product_top(m, p.first, p.second, depth);
+    case POWER_PART: {
+      if (p.e == 0) {
+        const std::int64_t none[3] = {0, 0, 0};
+        return term_top(none);
+      }
+      Top base = top_of(m, p.first, depth + 1);
+      if (p.e == 1) return base;
+      if (base.term) {
+        std::int64_t raised[3];
+        for (int v = 0; v < 3; ++v) raised[v] = base.exponents[v] * p.e;
+        return term_top(raised);
+      }
+      return top_of(m, series_part(m, base.left, base.right, p.e, p.e), depth + 1);
+    }
+    case SERIES_PART: return series_top(m, p, depth);
+    case PAIRS_PART: {
+      std::uint32_t x = 0;
+      std::uint32_t y = 0;
+      pair_operands(p, p.i, x, y);
+      if (p.i == 3) return top_of(m, product_part(m, x, y), depth + 1);
+      return sum_top(product_part(m, x, y), pairs_part(m, p.first, p.second, p.third, p.fourth, p.i + 1));
+    }
+  }
+  return term_top(p.highest);
+}
+
+bool product_passes(const Mirror& m, std::uint32_t a, std::uint32_t b) {
+  for (int v = 0; v < 3; ++v)
+    if (m.parts[a].highest[v] + m.parts[b].highest[v] > largest_exponent) return true;
+  return false;
+}
+
+bool power_passes(const Mirror& m, std::uint32_t a, int e) {
+  if (e < 2) return false;
+  for (int v = 0; v < 3; ++v)
+    if (m.parts[a].highest[v] * e > largest_exponent) return true;
+  return false;
+}
+
+std::uint64_t part_records(const Mirror& m, std::uint32_t a) { return records_of(m.parts[a].count); }
+
+// The allocation bound of 7 for a product of expanded parts.
+std::uint64_t part_product_allocations(const Mirror& m, std::uint32_t a, std::uint32_t b) {
+  return product_allocations(m.parts[a].count, m.parts[b].count);
+}
+
+// Of expand_power of a sum of TERMs to each exponent up to the largest asked
+// for (7), by its parsed sums: the records live above its start at most, and
+// the largest of those up to each exponent. A single TERM takes none.
+struct PowerTable {
+  std::vector<std::uint64_t> peak;
+  std::vector<std::uint64_t> peak_up_to;
+};
+
+struct PowerTables {
+  const std::unordered_map<const Node*, ParsedShape>& shapes;
+  std::unordered_map<const Node*, PowerTable> tables;
+  int largest;
+  std::size_t entries;
+  bool too_large;
+};
+
+// A sign or a first power leaves the sum as it is.
+const Node* sum_below_wrappers(const Node* node) {
+  while (!is_term(node) && (node->kind == NEGATE || (node->kind == POWER && power_exponent(node) == 1)))
+    node = node->left;
+  return node;
+}
+
+bool splits(const PowerTables& t, const Node* node) {
+  if (is_term(node)) return false;
+  return !t.shapes.at(node).single && (node->kind == PLUS || node->kind == MINUS);
+}
+
+std::uint64_t count_of(const PowerTables& t, const Node* node) {
+  return is_term(node) ? 1 : t.shapes.at(node).count;
+}
+
+// TERMs of a^e for a part of n TERMs; 1 for e = 0.
+std::uint64_t powered_count(std::uint64_t n, int e) { return e == 0 || n == 1 ? 1 : power_count(n, e); }
+
+// The terms of the series from i = 0 to last with their nodes (7): the sum
+// of |a^i| + |b^(e-i)| + 8, by the hockey stick (the sum over i <= m of
+// C(n+i-1, i) is C(n+m, m)); the b side is taken over every i <= e.
+std::uint64_t series_records(std::uint64_t ka, std::uint64_t kb, int last, int e) {
+  std::uint64_t left = saturating_multiply(2, powered_count(ka + 1, last));
+  std::uint64_t right = saturating_multiply(2, powered_count(kb + 1, e));
+  return saturating_add(saturating_add(left, right), saturating_multiply(8, static_cast<std::uint64_t>(last) + 1));
+}
+
+std::uint64_t entry(const PowerTable* table, std::vector<std::uint64_t> PowerTable::*field, int e) {
+  return table == nullptr ? 0 : (table->*field)[static_cast<std::size_t>(e)];
+}
+
+void fill_table(PowerTables& t, const Node* node) {
+  PowerTable table{std::vector<std::uint64_t>(static_cast<std::size_t>(t.largest) + 1, 0), {}};
+  table.peak_up_to = table.peak;
+  const Node* a = sum_below_wrappers(node->left);
+  const Node* b = sum_below_wrappers(node->right);
+  const PowerTable* ta = splits(t, a) ? &t.tables.at(a) : nullptr;
+  const PowerTable* tb = splits(t, b) ? &t.tables.at(b) : nullptr;
+  std::uint64_t ka = count_of(t, a);
+  std::uint64_t kb = count_of(t, b);
+  std::uint64_t k = count_of(t, node);
+  std::uint64_t copies = saturating_add(saturating_add(records_of(ka), records_of(kb)), 8);
+  for (int e = 2; e <= t.largest; ++e) {
+    auto at = static_cast<std::size_t>(e);
+    std::uint64_t terms = series_records(ka, kb, e, e);
+    // The series: its terms so far, this term's copies, a^i or b^(e-i) at work.
+    std::uint64_t working =
+        std::max(entry(ta, &PowerTable::peak_up_to, e),
+                 saturating_add(records_of(powered_count(ka, e)), entry(tb, &PowerTable::peak_up_to, e)));
+    std::uint64_t series = saturating_add(saturating_add(terms, copies), working);
+    // The products: every term both as factors and as product, and one
+    // product at work, C times it included.
+    std::uint64_t n = power_count(k, e);
+    std::uint64_t largest_product = ka == 1 || kb == 1 ? saturating_multiply(6, powered_count(ka == 1 ? kb : ka, e))
+                                                       : saturating_multiply(19, n);
+    std::uint64_t products = saturating_add(saturating_add(saturating_multiply(2, n), terms), largest_product);
+    table.peak[at] = std::max(series, products);
+    table.peak_up_to[at] = std::max(table.peak_up_to[at - 1], table.peak[at]);
+  }
+  t.entries += table.peak.size();
+  t.tables[node] = std::move(table);
+}
+
+// Tables for every parsed sum within the sum at root, operands first,
+// without recursion: a sum may be as long as the input.
+PowerTables power_tables(const std::unordered_map<const Node*, ParsedShape>& shapes, const Node* root, int largest) {
+  PowerTables t{shapes, {}, largest, 0, false};
+  std::vector<std::pair<const Node*, bool>> stack{{sum_below_wrappers(root), false}};
+  while (!stack.empty() && !t.too_large) {
+    auto [node, operands_done] = stack.back();
+    stack.pop_back();
+    if (!splits(t, node) || t.tables.count(node) != 0) continue;
+    if (operands_done) {
+      if (t.entries + static_cast<std::size_t>(largest) + 1 > most_table_entries)
+        t.too_large = true;
+      else
+        fill_table(t, node);
+      continue;
+    }
+    stack.push_back({node, true});
+    stack.push_back({sum_below_wrappers(node->right), false});
+    stack.push_back({sum_below_wrappers(node->left), false});
+  }
+  return t;
+}
+
+const PowerTable* table_of(const PowerTables& t, const Node* node) {
+  const Node* sum = sum_below_wrappers(node);
+  return splits(t, sum) ? &t.tables.at(sum) : nullptr;
+}
+
+std::uint64_t sum_power_peak(const std::unordered_map<const Node*, ParsedShape>& shapes, const Node* base, int e) {
+  PowerTables t = power_tables(shapes, base, e);
+  return t.too_large ? unknown_records : entry(table_of(t, base), &PowerTable::peak, e);
+}
+
+// The search of 3 and 4, from X down to the TERMs that form the exponent,
+// with the records the run allocates on the way (7), or unknown_records.
+struct Descent {
+  int exponent;
+  std::uint64_t records;  // live above the start of X's rewrite, at most
+};
+
+// The parsed sum behind a part, when the part is the expansion of one.
+const Node* parsed_sum(const Mirror& m, std::uint32_t a) {
+  const Part& p = m.parts[a];
+  return p.kind == PARSED_PART ? sum_below_wrappers(p.parsed) : nullptr;
+}
+
+Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std::uint32_t b, int e) {
+  Descent d{0, 0};
+  auto allocate = [&d](std::uint64_t records) { d.records = saturating_add(d.records, records); };
+  for (std::size_t step = 0; step < most_mirror_steps && !m.gave_up; ++step) {
+    if (power) {
+      Top base = top_of(m, a, 0);
+      if (m.gave_up) break;
+      if (base.term) {
+        std::int64_t raised[3];
+        for (int v = 0; v < 3; ++v) raised[v] = base.exponents[v] * e;
+        d.exponent = reported_exponent(raised);
+        return d;
+      }
+      const Node* left_sum = parsed_sum(m, base.left);
+      const Node* right_sum = parsed_sum(m, base.right);
+      bool bounded = tables != nullptr && left_sum != nullptr && right_sum != nullptr;
+      std::uint64_t copies = saturating_add(part_records(m, base.left), part_records(m, base.right));
+      if (!bounded) allocate(unknown_records);
+      if (power_passes(m, base.right, e)) {
+        allocate(saturating_add(copies, 8));
+        a = base.right;
+        continue;
+      }
+      // 4: the first i whose a^i passes the limit.
+      int first = e;
+      for (int v = 0; v < 3; ++v) {
+        std::int64_t h = m.parts[base.left].highest[v];
+        if (h > 0) first = static_cast<int>(std::min<std::int64_t>(first, largest_exponent / h + 1));
+      }
+      if (bounded) {
+        // The terms i < first with their factors, the copies for the term
+        // at first, and the largest of the powers done on the way.
+        const PowerTable* ta = table_of(*tables, left_sum);
+        const PowerTable* tb = table_of(*tables, right_sum);
+        std::uint64_t ka = m.parts[base.left].count;
+        std::uint64_t working =
+            std::max(entry(ta, &PowerTable::peak_up_to, first - 1),
+                     saturating_add(records_of(powered_count(ka, first - 1)), entry(tb, &PowerTable::peak_up_to, e)));
+        allocate(series_records(ka, m.parts[base.right].count, first - 1, e));
+        allocate(saturating_add(copies, 8));
+        allocate(working);
+      }
+      a = base.left;
+      e = first;
+      continue;
+    }
+    Top ta = top_of(m, a, 0);
+    Top tb = top_of(m, b, 0);
+    if (m.gave_up) break;
+    if (ta.term && tb.term) {
+      std::int64_t sum[3];
+      for (int v = 0; v < 3; ++v) sum[v] = ta.exponents[v] + tb.exponents[v];
+      d.exponent = reported_exponent(sum);
+      return d;
+    }
+    if (ta.term || tb.term) {
+      // L*(x + y) or (x + y)*R: the copy of the TERM and one TIMES first.
+      std::uint32_t first = ta.term ? tb.left : ta.left;
+      std::uint32_t second = ta.term ? tb.right : ta.right;
+      allocate(2);
+      bool in_first = ta.term ? product_passes(m, a, first) : product_passes(m, first, b);
+      if (!in_first) allocate(saturating_add(ta.term ? part_product_allocations(m, a, first) : part_product_allocations(m, first, b), 1));
+      if (ta.term)
+        b = in_first ? first : second;
+      else
+        a = in_first ? first : second;
+      continue;
+    }
+    // Two sums: the skeleton, then each pair from fresh copies.
+    allocate(3);
+    std::uint32_t operands[4] = {ta.left, ta.right, tb.left, tb.right};
+    for (int q = 0; q < 4; ++q) {
+      std::uint32_t x = operands[q < 2 ? 0 : 1];
+      std::uint32_t y = operands[q % 2 == 0 ? 2 : 3];
+      allocate(saturating_add(saturating_add(part_records(m, x), part_records(m, y)), 1));
+      if (product_passes(m, x, y) || q == 3) {
+        a = x;
+        b = y;
+        break;
+      }
+      allocate(part_product_allocations(m, x, y));
+    }
+  }
+  m.gave_up = true;
+  return d;
+}
+
+// Every record of the parsed tree, the exponents' value nodes included.
+std::uint64_t tree_records(const Node* root) {
+  std::uint64_t records = 0;
+  std::vector<const Node*> stack{root};
+  while (!stack.empty()) {
+    const Node* node = stack.back();
+    stack.pop_back();
+    ++records;
+    if (node->left != nullptr) stack.push_back(node->left);
+    if (node->right != nullptr) stack.push_back(node->right);
+  }
+  return records;
+}
+
+// 6: no quotient, no exponent past the limit, no value near the largest
+// double, in a subtree that the run expands before X.
+bool expands_quietly(const TreeFacts& facts) {
+  return facts.exponents_in_range && !facts.has_quotient && facts.order_covered;
+}
+
+// The operator nodes from the root down to target, found by a walk that
+// keeps its path on its own stack; empty when target is not in the tree.
+std::vector<const Node*> path_to(const Node* root, const Node* target) {
+  struct Visit {
+    const Node* node;
+    int operands_seen;
+  };
+  std::vector<Visit> stack{{root, 0}};
+  while (!stack.empty()) {
+    Visit& top = stack.back();
+    if (top.node == target) break;
+    const Node* node = top.node;
+    int operands = is_term(node) ? 0 : has_right_operand(node) ? 2 : 1;
+    if (top.operands_seen == operands) {
+      stack.pop_back();
+      continue;
+    }
+    const Node* next = top.operands_seen++ == 0 ? node->left : node->right;
+    stack.push_back({next, 0});
+  }
+  std::vector<const Node*> path;
+  for (const Visit& visit : stack) path.push_back(visit.node);
+  return path;
+}
+
+ExponentOutcome analyse(const Node* root, std::uint64_t free_bytes) {
+  std::unordered_map<const Node*, ParsedShape> shapes;
+  ShapeWalk walk{shapes, nullptr, false};
+  ParsedShape whole{};
+  if (is_term(root) || fold_tree(root, walk, whole) || walk.saw_quotient || walk.past_limit == nullptr) return {0, false};
+  const Node* x = walk.past_limit;
+  const int e = x->kind == POWER ? power_exponent(x) : 0;
+
+  // 3 and 4: the descent from X.
+  Mirror m{shapes, {}, false};
+  Descent d{0, 0};
+  if (x->kind == POWER) {
+    const Node* base = sum_below_wrappers(x->left);
+    bool sum_base = is_term(base) || shapes.at(base).sum_of_terms;
+    PowerTables tables = power_tables(shapes, base, sum_base ? e : 0);
+    bool bounded = sum_base && !tables.too_large;
+    d = descend(m, bounded ? &tables : nullptr, true, parsed_part(m, x->left), 0, e);
+  } else {
+    d = descend(m, nullptr, false, parsed_part(m, x->left), parsed_part(m, x->right), 0);
+  }
+  if (m.gave_up || d.exponent == 0) return {0, false};
+  ExponentOutcome outcome{d.exponent, false};
+
+  // The subtrees expanded before X: its operands, and the left operand of
+  // each ancestor whose right operand holds X.
+  std::vector<const Node*> done{x->left};
+  if (x->kind == TIMES) done.push_back(x->right);
+  std::vector<const Node*> path = path_to(root, x);
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    const Node* parent = path[i - 1];
+    if (has_right_operand(parent) && parent->right == path[i]) done.push_back(parent->left);
+  }
+
+  // 6: the bounds of what is expanded before X, and of X.
+  std::vector<TreeFacts> facts;
+  for (const Node* node : done) {
+    facts.push_back(analyse_tree(node));
+    if (!expands_quietly(facts.back())) return outcome;
+  }
+  NodeFacts own = x->kind == POWER ? power_of_facts(facts[0].root, e) : product_of_facts(facts[0].root, facts[1].root);
+  if (own.formed_bits >= overflow_bits) return outcome;
+
+  // 7: the records of the run up to the message.
+  std::uint64_t records = saturating_add(tree_records(root), d.records);
+  for (const Node* node : done) {
+    if (is_term(node)) continue;
+    const ParsedShape& shape = shapes.at(node);
+    records = saturating_add(records, saturating_add(records_of(shape.count), shape.peak));
+  }
+  if (records >= unknown_records) return outcome;
+  std::uint64_t bytes =
+      saturating_add(saturating_multiply(records, bytes_per_record, UINT64_MAX), other_bytes, UINT64_MAX);
+  outcome.certain = bytes <= free_bytes;
+  return outcome;
+}
+
+}  // namespace
+
+ExponentOutcome first_exponent_past_limit(const Node* root, std::uint64_t free_bytes) {
+  try {
+    return analyse(root, free_bytes);
+  } catch (const std::bad_alloc&) {
+    return {0, false};
+  }
+}
+
+int certain_exponent_message(const Node* root) {
+  std::uint64_t budget = memory_budget_bytes();
+  std::uint64_t mapped = mapped_bytes();
+  if (budget == UINT64_MAX || mapped >= budget) return 0;
+  ExponentOutcome outcome = first_exponent_past_limit(root, budget - mapped);
+  return outcome.certain ? outcome.exponent : 0;
+}
