@@ -56,25 +56,40 @@
 //    overflow, so no trapped fault and no pow message, and no quotient means
 //    no division. The message is formed after the coefficient of its TERM,
 //    which the same bounds cover.
-// 7. Memory. The run's records at any time are at most those it started with
-//    (the parsed tree) plus those it has allocated. Allocations, by rewrite:
-//    none for a fold, a sign, a product of two TERMs or a power of a TERM;
-//    a product of expanded P and Q takes at most 4|P||Q| records, |T| being
-//    2n - 1 for n TERMs (TERM by PLUS(a, b): 3 + A(L, a) + A(L, b); two sums:
-//    7 + 2|P| + 2|Q| - 4 + the four parts, within 4|P||Q| when both are sums,
-//    by induction); a power e >= 2 of a sum PLUS(a, b) of k TERMs takes, for
-//    each i, |a| + |b| + 8 (two copies, two POWER nodes and their exponents,
-//    two TIMES, C and one PLUS) plus what a^i and b^(e-i) take, and for its
-//    products at most 24 * sum_i n(a^i) * n(b^(e-i)) = 24 * C(k + e - 1, e)
-//    (a^i * b^(e-i), then C times it). Powers are bounded this way only where
-//    the base is a parsed sum of single TERMs, whose parts are its parsed
-//    operands; elsewhere the memory is not proven. Beside its records the run
-//    holds its task stack, at most one task per link of a live record (two
-//    per record) of 24 bytes, and the copy and release stacks, one entry per
-//    record copied or released at most; vectors grow by doubling and copy,
-//    so each takes at most three times its longest length. Slabs are 2 MB
-//    aligned to 2 MB, so each maps at most 4 MB. When today's mapped memory
-//    and that bound stay within the budget, no allocation is refused.
+// 7. Memory. Write |T| = 2n - 1 for the records of an expansion of n TERMs
+//    (counts are exact: each summand is one choice of TERMs, whatever the
+//    shape). The run's records at any time are at most the parsed tree's,
+//    plus for each subtree expanded before X its expansion and the most it
+//    held above its start on the way, plus what X's own rewrite has taken
+//    (a sum over phases bounds their largest). A subtree holds on the way:
+//    a sum or a product the larger of each operand's phase (the left one's
+//    expansion kept during the right one's) and, for a product, both
+//    expansions and what expand_product allocates, at most 4|P||Q| (TERM by
+//    PLUS(a, b): 3 + A(L, a) + A(L, b), three a PLUS when one side is a
+//    TERM; two sums: 3 + 2|P| + 2|Q| + the four parts, within 4|P||Q| by
+//    induction); signs, folds, products of TERMs and powers of TERMs take
+//    nothing. A power e >= 2 of a sum PLUS(a, b) of k TERMs holds, while
+//    forming its series, the terms so far (|a^i| + |b^(e-i)| + 8 each: the
+//    copies are used up by the powers, and two POWER nodes with their
+//    exponents, two TIMES, C and one PLUS; summed in closed form by the
+//    hockey stick), the next term's copies, and what one a^i or b^(e-i) holds
+//    at work; while multiplying it out, every term as factors and as product
+//    (2 C(k + e - 1, e) for the products, by Vandermonde) and what one
+//    product allocates (19 n(a^i) n(b^(e-i)), or 6 when a or b is a TERM,
+//    C times it included), bounded by the whole count. Powers are bounded
+//    this way only where the base is a parsed sum of single TERMs, whose
+//    parts are its parsed operands, and then by tables over its sums;
+//    elsewhere the memory is not proven. X's rewrite is bounded along the
+//    descent: the products formed before the pair it enters, and the series
+//    terms and the powers of them formed before the power it enters.
+//    Beside its records the run holds its task stack, at most one task per
+//    link of a live record (each rewrite pushes tasks for distinct links),
+//    24 bytes each, and the copy and release stacks, one entry per record
+//    at most; vectors grow by doubling and copy, so each maps at most three
+//    times its longest length. Slabs of 2 MB aligned to 2 MB map at most
+//    4 MB. When the mapped memory now and that bound stay within the budget,
+//    no look of the budget can refuse an allocation and no address-space
+//    limit is met.
 // The allocation message itself is not answered early: which allocation is
 // refused (a node, a value node) depends on the resident memory at the
 // moment, which no bound here decides.

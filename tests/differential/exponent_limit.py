@@ -5,7 +5,8 @@
 # 32767 (or come near it) while both finish quickly: standard output,
 # standard error and exit status must be the same bytes. The probe names the
 # cases that took the early message; a run in which too few did fails too,
-# since it would not have tested the early message at all.
+# since it would not have tested the early message at all (--least-early-share
+# 0 where the program cannot answer early, as under the sanitizers).
 # Case k of seed s is the same on every run: --seed s --first k --count 1.
 import collections
 import subprocess
@@ -18,7 +19,6 @@ import generate
 import replay
 
 MAX_LEAVES = 200000      # summands of the whole expansion, see generate.leaves
-LEAST_TAKEN_SHARE = 0.2  # of the cases, the early message at least this often
 LIMIT = 32767
 
 
@@ -141,6 +141,8 @@ def main():
     options = replay.case_options("Compare the early exponent message with the expansion.")
     options.add_argument("--reference", required=True, help="the term-by-term program")
     options.add_argument("--probe", required=True)
+    options.add_argument("--least-early-share", type=float, default=0.2,
+                         help="of the cases, the early message at least this often")
     arguments = options.parse_args()
 
     started = time.time()
@@ -166,7 +168,7 @@ def main():
           % (arguments.seed, arguments.count, failures, total, time.time() - started))
     print("  early message: " + ", ".join("%s %d" % item for item in sorted(taken.items())))
     print("  expanded: " + ", ".join("%s %d" % item for item in sorted(expanded.items())))
-    if total < LEAST_TAKEN_SHARE * arguments.count:
+    if total < arguments.least_early_share * arguments.count:
         print("too few cases took the early message: the comparison tested little")
         return 1
     return 1 if failures else 0
