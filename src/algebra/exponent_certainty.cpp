@@ -140,7 +140,8 @@ int reported_exponent(const std::int64_t* exponents) {
 }
 
 std::uint64_t records_of(std::uint64_t count) {
-  return count == 0 ? 0 : saturating_add(saturating_multiply(count, 2), 0) - 1;
+  if (count == 0 || count >= count_limit) return count;
+  return saturating_multiply(count, 2) - 1;
 }
 
 // What the mirror knows of the expansion of one parsed node before X.
@@ -366,7 +367,7 @@ Top product_top(Mirror& m, std::uint32_t a, std::uint32_t b, std::size_t depth) 
   Top tb = top_of(m, b, depth + 1);
   if (ta.term && tb.term) {
     std::int64_t sum[3];
-    for (int v = 0; v < 3; ++v) sum[v] = ta.exponents[v] + tb.exponents[v];
+    for (int v = 0; v < 3; ++v) sum[v] = capped_exponent(ta.exponents[v] + tb.exponents[v]);
     return term_top(sum);
   }
   if (ta.term) return sum_top(product_part(m, a, tb.left), product_part(m, a, tb.right));
@@ -404,7 +405,7 @@ Top top_of(Mirror& m, std::uint32_t index, std::size_t depth) {
       if (p.e == 1) return base;
       if (base.term) {
         std::int64_t raised[3];
-        for (int v = 0; v < 3; ++v) raised[v] = base.exponents[v] * p.e;
+        for (int v = 0; v < 3; ++v) raised[v] = capped_exponent(base.exponents[v] * p.e);
         return term_top(raised);
       }
       return top_of(m, series_part(m, base.left, base.right, p.e, p.e), depth + 1);
@@ -576,7 +577,7 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
       if (m.gave_up) break;
       if (base.term) {
         std::int64_t raised[3];
-        for (int v = 0; v < 3; ++v) raised[v] = base.exponents[v] * e;
+        for (int v = 0; v < 3; ++v) raised[v] = capped_exponent(base.exponents[v] * e);
         d.exponent = reported_exponent(raised);
         return d;
       }
@@ -618,7 +619,7 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
     if (m.gave_up) break;
     if (ta.term && tb.term) {
       std::int64_t sum[3];
-      for (int v = 0; v < 3; ++v) sum[v] = ta.exponents[v] + tb.exponents[v];
+      for (int v = 0; v < 3; ++v) sum[v] = capped_exponent(ta.exponents[v] + tb.exponents[v]);
       d.exponent = reported_exponent(sum);
       return d;
     }
