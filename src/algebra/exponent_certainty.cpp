@@ -700,13 +700,22 @@ std::vector<const Node*> path_to(const Node* root, const Node* target) {
   return path;
 }
 
-ExponentOutcome analyse(const Node* root, std::uint64_t free_bytes) {
+// What the mirror finds: the exponent (0 when none), X, the subtrees
+// expanded before it, and the bound of 7 on the run's records.
+struct Mirrored {
+  int exponent;
+  const Node* past_limit;
+  std::vector<const Node*> done;
+  std::uint64_t records;
+};
+
+Mirrored mirror(const Node* root) {
+  Mirrored found{0, nullptr, {}, unknown_records};
   std::unordered_map<const Node*, ParsedShape> shapes;
   ShapeWalk walk{shapes, nullptr, false};
   ParsedShape whole{};
-  if (is_term(root) || fold_tree(root, walk, whole) || walk.saw_quotient || walk.past_limit == nullptr) return {0, false};
+  if (is_term(root) || fold_tree(root, walk, whole) || walk.saw_quotient || walk.past_limit == nullptr) return found;
   const Node* x = walk.past_limit;
-  const int e = x->kind == POWER ? power_exponent(x) : 0;
 
   // 3 and 4: the descent from X.
   Mirror m{shapes, {}, false};
@@ -714,44 +723,54 @@ ExponentOutcome analyse(const Node* root, std::uint64_t free_bytes) {
   if (x->kind == POWER) {
     const Node* base = sum_below_wrappers(x->left);
     bool sum_base = is_term(base) || shapes.at(base).sum_of_terms;
-    PowerTables tables = power_tables(shapes, base, sum_base ? e : 0);
+    PowerTables tables = power_tables(shapes, base, sum_base ? power_exponent(x) : 0);
     bool bounded = sum_base && !tables.too_large;
-    d = descend(m, bounded ? &tables : nullptr, true, parsed_part(m, x->left), 0, e);
+    d = descend(m, bounded ? &tables : nullptr, true, parsed_part(m, x->left), 0, power_exponent(x));
   } else {
     d = descend(m, nullptr, false, parsed_part(m, x->left), parsed_part(m, x->right), 0);
   }
-  if (m.gave_up || d.exponent == 0) return {0, false};
-  ExponentOutcome outcome{d.exponent, false};
+  if (m.gave_up || d.exponent == 0) return found;
+  found.exponent = d.exponent;
+  found.past_limit = x;
 
   // The subtrees expanded before X: its operands, and the left operand of
   // each ancestor whose right operand holds X.
-  std::vector<const Node*> done{x->left};
-  if (x->kind == TIMES) done.push_back(x->right);
+  found.done.push_back(x->left);
+  if (x->kind == TIMES) found.done.push_back(x->right);
   std::vector<const Node*> path = path_to(root, x);
   for (std::size_t i = 1; i < path.size(); ++i) {
     const Node* parent = path[i - 1];
-    if (has_right_operand(parent) && parent->right == path[i]) done.push_back(parent->left);
+    if (has_right_operand(parent) && parent->right == path[i]) found.done.push_back(parent->left);
   }
 
+  // 7: the records of the run up to the message.
+  found.records = saturating_add(tree_records(root), d.records);
+  for (const Node* node : found.done) {
+    if (is_term(node)) continue;
+    const ParsedShape& shape = shapes.at(node);
+    found.records = saturating_add(found.records, saturating_add(records_of(shape.count), shape.peak));
+  }
+  return found;
+}
+
+ExponentOutcome analyse(const Node* root, std::uint64_t free_bytes) {
+  // The mirror's tables are released before the facts walks take theirs.
+  Mirrored found = mirror(root);
+  if (found.exponent == 0) return {0, false};
+  ExponentOutcome outcome{found.exponent, false};
+
   // 6: the bounds of what is expanded before X, and of X.
+  const Node* x = found.past_limit;
   std::vector<TreeFacts> facts;
-  for (const Node* node : done) {
+  for (const Node* node : found.done) {
     facts.push_back(analyse_tree(node));
     if (!expands_quietly(facts.back())) return outcome;
   }
-  NodeFacts own = x->kind == POWER ? power_of_facts(facts[0].root, e) : product_of_facts(facts[0].root, facts[1].root);
-  if (own.formed_bits >= overflow_bits) return outcome;
-
-  // 7: the records of the run up to the message.
-  std::uint64_t records = saturating_add(tree_records(root), d.records);
-  for (const Node* node : done) {
-    if (is_term(node)) continue;
-    const ParsedShape& shape = shapes.at(node);
-    records = saturating_add(records, saturating_add(records_of(shape.count), shape.peak));
-  }
-  if (records >= unknown_records) return outcome;
+  NodeFacts own = x->kind == POWER ? power_of_facts(facts[0].root, power_exponent(x))
+                                   : product_of_facts(facts[0].root, facts[1].root);
+  if (own.formed_bits >= overflow_bits || found.records >= unknown_records) return outcome;
   std::uint64_t bytes =
-      saturating_add(saturating_multiply(records, bytes_per_record, UINT64_MAX), other_bytes, UINT64_MAX);
+      saturating_add(saturating_multiply(found.records, bytes_per_record, UINT64_MAX), other_bytes, UINT64_MAX);
   outcome.certain = bytes <= free_bytes;
   return outcome;
 }
