@@ -13,14 +13,16 @@
 //    a product the sum (every pair of TERMs is formed, the two maximisers
 //    among them), a power e >= 1 e times (the series term a^e or b^e holds
 //    the maximiser to the e-th), e = 0 gives 0, and a fold keeps exponents.
-// 2. Every exponent formed on the way to E(n) is at most h_v(n), and one of
-//    them equals it (the TERM that holds it is formed last by one of the two
-//    operations, or comes from a literal). So the expansion of a node forms
-//    an exponent past L exactly when some h_v passes L. normalize expands
-//    operands left before right and a node after its operands, so the first
-//    parsed node X in that order whose h passes L is where the first such
-//    exponent is formed, after every node before it has been expanded with
-//    all exponents within L. The walk stops at X, as the facts walk does.
+// 2. The exponents that a node's own rewrite forms, once its operands are
+//    expanded, are at most h_v(n), and for a product or a power e >= 2 one
+//    of them is h_v(n) (the maximisers' pair; the raise or the pair that
+//    forms the maximiser to the e-th); sums, signs and powers 0 and 1 form
+//    none. So the rewrite of a node forms an exponent past L exactly when
+//    some h_v(n) passes L. normalize expands operands left before right and
+//    a node after its operands, so the first parsed node X in that order
+//    whose h passes L is where the first such exponent is formed, after
+//    every node before it has been expanded with all exponents within L.
+//    The walk stops at X, as the facts walk does.
 // 3. X is a product or a power (a sum forms no exponent). For a product of
 //    expanded P and Q, expand_product forms the pairs in a fixed order: TERM
 //    by TERM at once; TERM L by PLUS(a, b) as L*a then L*b; PLUS(a, b) by R as
