@@ -100,10 +100,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "algebra/log_bounds.h"
+#include "algebra/parsed_shapes.h"
 #include "algebra/summand_count.h"
 #include "algebra/tree_facts.h"
 #include "model/limits.h"
@@ -112,11 +112,6 @@
 
 namespace {
 
-// Exponent bounds saturate here, far above anything a product of two powers
-// of 16-bit exponents reaches.
-constexpr std::int64_t exponent_cap = std::int64_t{1} << 40;
-// An allocation count that saturated: the memory is not proven.
-constexpr std::uint64_t unknown_records = count_limit;
 // What one record of the run may cost at most (7): 40 for the record in a
 // slab that maps twice its size, 144 for its two tasks, 48 and 24 for the
 // copy and release stacks.
@@ -126,13 +121,6 @@ constexpr std::uint64_t other_bytes = std::uint64_t{16} << 20;
 // The mirror gives up past these, and the expansion runs.
 constexpr std::size_t largest_mirror_depth = 4096;
 constexpr std::size_t most_mirror_steps = std::size_t{1} << 22;
-constexpr std::size_t most_table_entries = std::size_t{1} << 22;
-
-std::int64_t capped_exponent(std::int64_t value) { return std::min(value, exponent_cap); }
-
-bool passes_limit(const std::int64_t* h) {
-  return h[0] > largest_exponent || h[1] > largest_exponent || h[2] > largest_exponent;
-}
 
 // The value become_monomial reports: x first, then y, then z.
 int reported_exponent(const std::int64_t* exponents) {
@@ -140,109 +128,6 @@ int reported_exponent(const std::int64_t* exponents) {
     if (exponents[v] > largest_exponent) return static_cast<int>(exponents[v]);
   return 0;
 }
-
-std::uint64_t records_of(std::uint64_t count) {
-  if (count == 0 || count >= count_limit) return count;
-  return saturating_multiply(count, 2) - 1;
-}
-
-// What the mirror knows of the expansion of one parsed node before X.
-struct ParsedShape {
-  std::int64_t highest[3];
-  bool single;  // one TERM, of these exponents
-  std::int64_t monomial[3];
-  std::uint64_t count;        // TERMs, saturating
-  std::uint64_t peak;         // records live above its start while expanding it, or unknown_records
-  bool sum_of_terms;          // a sum of single TERMs: its PLUS nodes are its parsed sums
-};
-
-ParsedShape leaf_shape(const Node* term) {
-  ParsedShape s{};
-  s.highest[0] = s.monomial[0] = term->xexp;
-  s.highest[1] = s.monomial[1] = term->yexp;
-  s.highest[2] = s.monomial[2] = term->zexp;
-  s.single = true;
-  s.count = 1;
-  s.sum_of_terms = true;
-  return s;
-}
-
-std::uint64_t sum_power_peak(const std::unordered_map<const Node*, ParsedShape>& shapes, const Node* base, int e);
-
-// Records allocated by expand_product of expanded parts of these TERM counts
-// (7): a TERM by a sum distributes with three records per PLUS.
-std::uint64_t product_allocations(std::uint64_t left_count, std::uint64_t right_count) {
-  if (left_count == 1 || right_count == 1) return saturating_multiply(3, saturating_multiply(left_count, right_count));
-  return saturating_multiply(4, saturating_multiply(records_of(left_count), records_of(right_count)));
-}
-
-struct ShapeWalk {
-  using Value = ParsedShape;
-  std::unordered_map<const Node*, ParsedShape>& shapes;
-  const Node* past_limit;  // X, once found
-  bool saw_quotient;
-
-  bool finish(const Node* node, const ParsedShape& s) {
-    if (passes_limit(s.highest)) {
-      past_limit = node;
-      return false;
-    }
-    shapes[node] = s;
-    return true;
-  }
-
-  ParsedShape leaf(const Node* term) { return leaf_shape(term); }
-  bool sum(const Node* node, ParsedShape& l, ParsedShape& r) {
-    bool fold = l.single && r.single && std::equal(l.monomial, l.monomial + 3, r.monomial);
-    for (int v = 0; v < 3; ++v) l.highest[v] = std::max(l.highest[v], r.highest[v]);
-    l.count = fold ? 1 : saturating_add(l.count, r.count);
-    l.single = fold;
-    l.peak = std::max(l.peak, saturating_add(records_of(l.count), r.peak));
-    l.sum_of_terms = l.sum_of_terms && r.sum_of_terms;
-    return finish(node, l);
-  }
-  bool difference(const Node* node, ParsedShape& l, ParsedShape& r) { return sum(node, l, r); }
-  bool product(const Node* node, ParsedShape& l, ParsedShape& r) {
-    std::uint64_t own = l.single && r.single ? 0 : product_allocations(l.count, r.count);
-    std::uint64_t both = saturating_add(records_of(l.count), records_of(r.count));
-    l.peak = std::max({l.peak, saturating_add(records_of(l.count), r.peak), saturating_add(both, own)});
-    for (int v = 0; v < 3; ++v) {
-      l.highest[v] = capped_exponent(l.highest[v] + r.highest[v]);
-      l.monomial[v] = capped_exponent(l.monomial[v] + r.monomial[v]);
-    }
-    l.single = l.single && r.single;
-    l.count = saturating_multiply(l.count, r.count);
-    l.sum_of_terms = l.single;
-    return finish(node, l);
-  }
-  bool quotient(const Node*, ParsedShape&, ParsedShape&) {
-    saw_quotient = true;
-    return false;
-  }
-  bool power(const Node* node, ParsedShape& b, int e) {
-    if (e == 0) {
-      std::uint64_t peak = b.peak;
-      b = ParsedShape{};
-      b.single = true;
-      b.count = 1;
-      b.peak = peak;
-      b.sum_of_terms = true;
-    } else if (e >= 2) {
-      for (int v = 0; v < 3; ++v) {
-        b.highest[v] = capped_exponent(b.highest[v] * e);
-        b.monomial[v] = capped_exponent(b.monomial[v] * e);
-      }
-      if (!b.single) {
-        std::uint64_t own = b.sum_of_terms ? sum_power_peak(shapes, node->left, e) : unknown_records;
-        b.peak = std::max(b.peak, saturating_add(records_of(b.count), own));
-        b.count = power_count(b.count, e);
-        b.sum_of_terms = false;
-      }
-    }
-    return finish(node, b);
-  }
-  bool negation(const Node* node, ParsedShape& operand) { return finish(node, operand); }
-};
 
 // The mirror's parts of expansions (5), in one arena, named by index.
 enum PartKind : std::uint8_t {
@@ -270,18 +155,10 @@ struct Top {
 };
 
 struct Mirror {
-  const std::unordered_map<const Node*, ParsedShape>& shapes;
+  const ShapeTable& shapes;
   std::vector<Part> parts;
   bool gave_up;
 };
-
-const ParsedShape& shape_of(Mirror& m, const Node* node, ParsedShape& leaf) {
-  if (is_term(node)) {
-    leaf = leaf_shape(node);
-    return leaf;
-  }
-  return m.shapes.at(node);
-}
 
 std::uint32_t add_part(Mirror& m, const Part& p) {
   m.parts.push_back(p);
@@ -290,7 +167,7 @@ std::uint32_t add_part(Mirror& m, const Part& p) {
 
 std::uint32_t parsed_part(Mirror& m, const Node* node) {
   ParsedShape leaf;
-  const ParsedShape& s = shape_of(m, node, leaf);
+  const ParsedShape& s = shape_in(m.shapes, node, leaf);
   Part p{PARSED_PART, node, 0, 0, 0, 0, 0, 0, {s.highest[0], s.highest[1], s.highest[2]}, s.count};
   return add_part(m, p);
 }
@@ -348,7 +225,7 @@ Top top_of(Mirror& m, std::uint32_t index, std::size_t depth);
 
 Top parsed_top(Mirror& m, const Node* node, std::size_t depth) {
   ParsedShape leaf;
-  const ParsedShape& s = shape_of(m, node, leaf);
+  const ParsedShape& s = shape_in(m.shapes, node, leaf);
   if (s.single) return term_top(s.monomial);
   switch (node->kind) {
     case PLUS:
@@ -444,119 +321,6 @@ std::uint64_t part_product_allocations(const Mirror& m, std::uint32_t a, std::ui
   return product_allocations(m.parts[a].count, m.parts[b].count);
 }
 
-// Of expand_power of a sum of TERMs to each exponent up to the largest asked
-// for (7), by its parsed sums: the records live above its start at most, and
-// the largest of those up to each exponent. A single TERM takes none.
-struct PowerTable {
-  std::vector<std::uint64_t> peak;
-  std::vector<std::uint64_t> peak_up_to;
-};
-
-struct PowerTables {
-  const std::unordered_map<const Node*, ParsedShape>& shapes;
-  std::unordered_map<const Node*, PowerTable> tables;
-  int largest;
-  std::size_t entries;
-  bool too_large;
-};
-
-// A sign or a first power leaves the sum as it is.
-const Node* sum_below_wrappers(const Node* node) {
-  while (!is_term(node) && (node->kind == NEGATE || (node->kind == POWER && power_exponent(node) == 1)))
-    node = node->left;
-  return node;
-}
-
-bool splits(const PowerTables& t, const Node* node) {
-  if (is_term(node)) return false;
-  return !t.shapes.at(node).single && (node->kind == PLUS || node->kind == MINUS);
-}
-
-std::uint64_t count_of(const PowerTables& t, const Node* node) {
-  return is_term(node) ? 1 : t.shapes.at(node).count;
-}
-
-// TERMs of a^e for a part of n TERMs; 1 for e = 0.
-std::uint64_t powered_count(std::uint64_t n, int e) { return e == 0 || n == 1 ? 1 : power_count(n, e); }
-
-// The terms of the series from i = 0 to last with their nodes (7): the sum
-// of |a^i| + |b^(e-i)| + 8, by the hockey stick (the sum over i <= m of
-// C(n+i-1, i) is C(n+m, m)); the b side is taken over every i <= e.
-std::uint64_t series_records(std::uint64_t ka, std::uint64_t kb, int last, int e) {
-  std::uint64_t left = saturating_multiply(2, powered_count(ka + 1, last));
-  std::uint64_t right = saturating_multiply(2, powered_count(kb + 1, e));
-  return saturating_add(saturating_add(left, right), saturating_multiply(8, static_cast<std::uint64_t>(last) + 1));
-}
-
-std::uint64_t entry(const PowerTable* table, std::vector<std::uint64_t> PowerTable::*field, int e) {
-  return table == nullptr ? 0 : (table->*field)[static_cast<std::size_t>(e)];
-}
-
-void fill_table(PowerTables& t, const Node* node) {
-  PowerTable table{std::vector<std::uint64_t>(static_cast<std::size_t>(t.largest) + 1, 0), {}};
-  table.peak_up_to = table.peak;
-  const Node* a = sum_below_wrappers(node->left);
-  const Node* b = sum_below_wrappers(node->right);
-  const PowerTable* ta = splits(t, a) ? &t.tables.at(a) : nullptr;
-  const PowerTable* tb = splits(t, b) ? &t.tables.at(b) : nullptr;
-  std::uint64_t ka = count_of(t, a);
-  std::uint64_t kb = count_of(t, b);
-  std::uint64_t k = count_of(t, node);
-  std::uint64_t copies = saturating_add(saturating_add(records_of(ka), records_of(kb)), 8);
-  for (int e = 2; e <= t.largest; ++e) {
-    auto at = static_cast<std::size_t>(e);
-    std::uint64_t terms = series_records(ka, kb, e, e);
-    // The series: its terms so far, this term's copies, a^i or b^(e-i) at work.
-    std::uint64_t working =
-        std::max(entry(ta, &PowerTable::peak_up_to, e),
-                 saturating_add(records_of(powered_count(ka, e)), entry(tb, &PowerTable::peak_up_to, e)));
-    std::uint64_t series = saturating_add(saturating_add(terms, copies), working);
-    // The products: every term both as factors and as product, and one
-    // product at work, C times it included.
-    std::uint64_t n = power_count(k, e);
-    std::uint64_t largest_product = ka == 1 || kb == 1 ? saturating_multiply(6, powered_count(ka == 1 ? kb : ka, e))
-                                                       : saturating_multiply(19, n);
-    std::uint64_t products = saturating_add(saturating_add(saturating_multiply(2, n), terms), largest_product);
-    table.peak[at] = std::max(series, products);
-    table.peak_up_to[at] = std::max(table.peak_up_to[at - 1], table.peak[at]);
-  }
-  t.entries += table.peak.size();
-  t.tables[node] = std::move(table);
-}
-
-// Tables for every parsed sum within the sum at root, operands first,
-// without recursion: a sum may be as long as the input.
-PowerTables power_tables(const std::unordered_map<const Node*, ParsedShape>& shapes, const Node* root, int largest) {
-  PowerTables t{shapes, {}, largest, 0, false};
-  std::vector<std::pair<const Node*, bool>> stack{{sum_below_wrappers(root), false}};
-  while (!stack.empty() && !t.too_large) {
-    auto [node, operands_done] = stack.back();
-    stack.pop_back();
-    if (!splits(t, node) || t.tables.count(node) != 0) continue;
-    if (operands_done) {
-      if (t.entries + static_cast<std::size_t>(largest) + 1 > most_table_entries)
-        t.too_large = true;
-      else
-        fill_table(t, node);
-      continue;
-    }
-    stack.push_back({node, true});
-    stack.push_back({sum_below_wrappers(node->right), false});
-    stack.push_back({sum_below_wrappers(node->left), false});
-  }
-  return t;
-}
-
-const PowerTable* table_of(const PowerTables& t, const Node* node) {
-  const Node* sum = sum_below_wrappers(node);
-  return splits(t, sum) ? &t.tables.at(sum) : nullptr;
-}
-
-std::uint64_t sum_power_peak(const std::unordered_map<const Node*, ParsedShape>& shapes, const Node* base, int e) {
-  PowerTables t = power_tables(shapes, base, e);
-  return t.too_large ? unknown_records : entry(table_of(t, base), &PowerTable::peak, e);
-}
-
 // The search of 3 and 4, from X down to the TERMs that form the exponent,
 // with the records the run allocates on the way (7), or unknown_records.
 struct Descent {
@@ -606,8 +370,8 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
         const PowerTable* tb = table_of(*tables, right_sum);
         std::uint64_t ka = m.parts[base.left].count;
         std::uint64_t working =
-            std::max(entry(ta, &PowerTable::peak_up_to, first - 1),
-                     saturating_add(records_of(powered_count(ka, first - 1)), entry(tb, &PowerTable::peak_up_to, e)));
+            std::max(peak_up_to(ta, first - 1),
+                     saturating_add(records_of(powered_count(ka, first - 1)), peak_up_to(tb, e)));
         allocate(series_records(ka, m.parts[base.right].count, first - 1, e));
         allocate(saturating_add(copies, 8));
         allocate(working);
@@ -631,7 +395,10 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
       std::uint32_t second = ta.term ? tb.right : ta.right;
       allocate(2);
       bool in_first = ta.term ? product_passes(m, a, first) : product_passes(m, first, b);
-      if (!in_first) allocate(saturating_add(ta.term ? part_product_allocations(m, a, first) : part_product_allocations(m, first, b), 1));
+      if (!in_first) {
+        std::uint64_t done = ta.term ? part_product_allocations(m, a, first) : part_product_allocations(m, first, b);
+        allocate(saturating_add(done, 1));
+      }
       if (ta.term)
         b = in_first ? first : second;
       else
@@ -713,11 +480,9 @@ struct Mirrored {
 
 Mirrored mirror(const Node* root) {
   Mirrored found{0, nullptr, {}, unknown_records};
-  std::unordered_map<const Node*, ParsedShape> shapes;
-  ShapeWalk walk{shapes, nullptr, false};
-  ParsedShape whole{};
-  if (is_term(root) || fold_tree(root, walk, whole) || walk.saw_quotient || walk.past_limit == nullptr) return found;
-  const Node* x = walk.past_limit;
+  ShapeTable shapes;
+  const Node* x = shapes_up_to_limit(root, shapes);
+  if (x == nullptr) return found;
 
   // 3 and 4: the descent from X.
   Mirror m{shapes, {}, false};
