@@ -336,7 +336,7 @@ const Node* parsed_sum(const Mirror& m, std::uint32_t a) {
 
 Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std::uint32_t b, int e) {
   Descent d{0, 0};
-  auto allocate = [&d](std::uint64_t records) { d.records = saturating_add(d.records, records); };
+  auto hold = [&d](std::uint64_t records) { d.records = saturating_add(d.records, records); };
   for (std::size_t step = 0; step < most_mirror_steps && !m.gave_up; ++step) {
     if (power) {
       Top base = top_of(m, a, 0);
@@ -351,9 +351,9 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
       const Node* right_sum = parsed_sum(m, base.right);
       bool bounded = tables != nullptr && left_sum != nullptr && right_sum != nullptr;
       std::uint64_t copies = saturating_add(part_records(m, base.left), part_records(m, base.right));
-      if (!bounded) allocate(unknown_records);
+      if (!bounded) hold(unknown_records);
       if (power_passes(m, base.right, e)) {
-        allocate(saturating_add(copies, 8));
+        hold(saturating_add(copies, 8));
         a = base.right;
         continue;
       }
@@ -372,9 +372,9 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
         std::uint64_t working =
             std::max(peak_up_to(ta, first - 1),
                      saturating_add(records_of(powered_count(ka, first - 1)), peak_up_to(tb, e)));
-        allocate(series_records(ka, m.parts[base.right].count, first - 1, e));
-        allocate(saturating_add(copies, 8));
-        allocate(working);
+        hold(series_records(ka, m.parts[base.right].count, first - 1, e));
+        hold(saturating_add(copies, 8));
+        hold(working);
       }
       a = base.left;
       e = first;
@@ -393,11 +393,11 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
       // L*(x + y) or (x + y)*R: the copy of the TERM and one TIMES first.
       std::uint32_t first = ta.term ? tb.left : ta.left;
       std::uint32_t second = ta.term ? tb.right : ta.right;
-      allocate(2);
+      hold(2);
       bool in_first = ta.term ? product_passes(m, a, first) : product_passes(m, first, b);
       if (!in_first) {
         std::uint64_t done = ta.term ? part_product_allocations(m, a, first) : part_product_allocations(m, first, b);
-        allocate(saturating_add(done, 1));
+        hold(saturating_add(done, 1));
       }
       if (ta.term)
         b = in_first ? first : second;
@@ -406,18 +406,18 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
       continue;
     }
     // Two sums: the skeleton, then each pair from fresh copies.
-    allocate(3);
+    hold(3);
     std::uint32_t operands[4] = {ta.left, ta.right, tb.left, tb.right};
     for (int q = 0; q < 4; ++q) {
       std::uint32_t x = operands[q < 2 ? 0 : 1];
       std::uint32_t y = operands[q % 2 == 0 ? 2 : 3];
-      allocate(saturating_add(saturating_add(part_records(m, x), part_records(m, y)), 1));
+      hold(saturating_add(saturating_add(part_records(m, x), part_records(m, y)), 1));
       if (product_passes(m, x, y) || q == 3) {
         a = x;
         b = y;
         break;
       }
-      allocate(part_product_allocations(m, x, y));
+      hold(part_product_allocations(m, x, y));
     }
   }
   m.gave_up = true;
