@@ -10,6 +10,10 @@
 // status or fault differs from the tree's (unless the tree ran out of memory).
 // Where the order message is proven before expanding, the term-by-term run,
 // unless it ran out of its records, must give the same bytes and status.
+// Where an exponent passes the limit, the one the mirror finds before
+// expanding must be the one the term-by-term run reports, unless that run
+// ran out of its records or faulted first, which it must not where the
+// mirror proves that nothing comes first.
 // Then polyprim-check reads the same bytes: every position it reports must
 // lie within the input, and its standard output must be the program's less
 // the message lines. Its reading recovers after a syntax error, so the
@@ -24,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "algebra/exponent_certainty.h"
 #include "algebra/order_certainty.h"
 #include "algebra/stream_threads.h"
 #include "algebra/tree_facts.h"
@@ -182,6 +187,29 @@ int proven_order(const std::uint8_t* data, std::size_t size) {
   return order;
 }
 
+// Reads the input as the program does and returns what the mirror finds of
+// the first exponent past the limit, with memory to spare. The parse's own
+// messages are dropped.
+ExponentOutcome mirrored_exponent(const std::uint8_t* data, std::size_t size) {
+  std::FILE* input = open_input(data, size);
+  std::FILE* saved_stdout = stdout;
+  stdout = std::fopen("/dev/null", "w");
+  if (stdout == nullptr) std::abort();
+  reset_record_heap(0);
+  lexer_reset(input);
+  ExponentOutcome mirrored{0, false};
+  try {
+    if (yyparse() == 0) mirrored = first_exponent_past_limit(expression_root, std::uint64_t{1} << 40);
+  } catch (const RunEnded&) {
+    // an invalid exponent or exhausted records end the parse
+  }
+  release_all_records();
+  std::fclose(stdout);
+  stdout = saved_stdout;
+  std::fclose(input);
+  return mirrored;
+}
+
 bool ran_out_of_memory(const Outcome& outcome) {
   if (outcome.status != 1) return false;
   for (const char* message : allocation_messages)
@@ -198,6 +226,16 @@ void check_proven_order(int order, const Outcome& plain, const Outcome& tree) {
   if (ran_out_of_memory(tree)) return;
   if (tree.status != plain.status || tree.output != plain.output)
     report("a proven order differs from the expansion's output", tree);
+}
+
+void check_mirrored_exponent(const ExponentOutcome& mirrored, const Outcome& tree) {
+  if (mirrored.exponent == 0) return;
+  if (mirrored.certain && tree.faulted) report("a certain exponent, but the expansion faulted", tree);
+  if (tree.faulted || ran_out_of_memory(tree)) return;
+  char message[160];
+  std::snprintf(message, sizeof message, "Exponent %d is out of range, 32767 is the largest\n", mirrored.exponent);
+  if (tree.status != 1 || !ends_with(tree.output, message))
+    report("the mirrored exponent differs from the expansion's", tree);
 }
 
 void check_plain_run(const Outcome& outcome) {
@@ -387,6 +425,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_same_as_tree(merged, tree, "exact merging");
   int order = proven_order(data, size);
   if (order != 0) check_proven_order(order, plain, tree);
+  check_mirrored_exponent(mirrored_exponent(data, size), tree);
   check_reading(data, size, plain);
   check_fix(data, size);
   std::uint64_t hash = hash_bytes(data, size);

@@ -438,3 +438,13 @@ TreeFacts analyse_tree(const Node* root) {
   }
   return tree;
 }
+
+NodeFacts product_of_facts(NodeFacts left, const NodeFacts& right) {
+  multiply_facts(left, right);
+  return left;
+}
+
+NodeFacts power_of_facts(NodeFacts base, int e) {
+  raise_facts(base, e);
+  return base;
+}

@@ -82,3 +82,9 @@ struct TreeFacts {
 // traps on or off; exhausted memory ends the program with the node
 // allocation message.
 TreeFacts analyse_tree(const Node* root);
+
+// The facts of a product, and of a power e >= 2, of expansions with these
+// facts, by the walk's own rules: for a node whose operands the walk covered
+// but whose own exponents pass the limit, where the walk stops.
+NodeFacts product_of_facts(NodeFacts left, const NodeFacts& right);
+NodeFacts power_of_facts(NodeFacts base, int e);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "algebra/exponent_certainty.h"
 #include "algebra/expand.h"
 #include "algebra/merge_expand.h"
 #include "algebra/order_certainty.h"
@@ -62,6 +63,12 @@ TermCell* expand_parsed_expression() {
     // message the writer would give after the whole expansion.
     int order = certain_refused_order(facts);
     if (order != 0) fail_order_too_high(order);
+    // Likewise an exponent past the limit, where the run is proven to reach
+    // it before anything else ends it.
+    if (!facts.exponents_in_range) {
+      int exponent = certain_exponent_message(expression_root);
+      if (exponent != 0) fail_exponent_out_of_range(exponent);
+    }
     // An expansion proven to leave one summand at most is not run.
     if (lone_summand_is_certain(facts)) {
       free_tree(expression_root);

@@ -38,21 +38,25 @@ std::uint64_t budget() {
   return bytes;
 }
 
-// From the second field of /proc/self/statm; 0 when it cannot be read, which
-// leaves running out of memory to malloc as before.
-std::uint64_t resident_bytes() {
+// Field 0 (mapped) or 1 (resident) of /proc/self/statm, in bytes; none when
+// it cannot be read.
+std::uint64_t statm_bytes(int field, std::uint64_t none) {
   int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (file < 0) return 0;
+  if (file < 0) return none;
   char text[128];
   ssize_t got = read(file, text, sizeof text - 1);
   close(file);
-  if (got <= 0) return 0;
+  if (got <= 0) return none;
   text[got] = '\0';
-  char* after_size = nullptr;
-  std::strtoull(text, &after_size, 10);
-  unsigned long long pages = std::strtoull(after_size, nullptr, 10);
+  char* at = text;
+  unsigned long long pages = 0;
+  for (int i = 0; i <= field; ++i) pages = std::strtoull(at, &at, 10);
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
+
+// 0 when it cannot be read, which leaves running out of memory to malloc as
+// before.
+std::uint64_t resident_bytes() { return statm_bytes(1, 0); }
 
 // errno is kept as it was: a look comes in the middle of any allocation, and
 // a failed write or read earlier in the run is reported by its errno later.
@@ -73,4 +77,13 @@ bool memory_budget_allows(std::size_t bytes) {
   }
   asked_since_look = 0;
   return fits_in_budget(bytes);
+}
+
+std::uint64_t memory_budget_bytes() { return budget(); }
+
+std::uint64_t mapped_bytes() {
+  const int saved_errno = errno;
+  std::uint64_t bytes = statm_bytes(0, no_memory_limit);
+  errno = saved_errno;
+  return bytes;
 }
