@@ -1,7 +1,7 @@
 // stream_threads.cpp: one walk per share of the codes, the shares taken in
 // turn by a fixed number of threads. The walks share the plan, which only
-// the power cache changes (under its lock), and the binomials, whose kept
-// values are all made here first, so that the walks only read them.
+// the power cache changes (under its lock); each thread keeps binomials of
+// its own (binomial.cpp).
 #include "algebra/stream_threads.h"
 
 #include <atomic>
@@ -9,7 +9,6 @@
 #include <system_error>
 #include <thread>
 
-#include "algebra/binomial.h"
 #include "algebra/code_index.h"
 #include "algebra/stream_shares.h"
 
@@ -19,8 +18,6 @@ namespace {
 // threads and estimating the shares would not win back.
 constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
 constexpr unsigned shares_per_thread = 2;
-// The largest exponent of a power of a sum that streams.
-constexpr int largest_streamed_power = 34;
 
 // Work items 0, 1, ... taken in turn by the threads; the first to run out
 // of memory stops them all.
@@ -81,11 +78,6 @@ void index_plan_codes(Plan& plan, unsigned threads) {
             [&blocks](std::size_t k) { index_code_block(*blocks[k].expansion, blocks[k].block); });
 }
 
-void keep_every_binomial() {
-  for (int n = 0; n <= largest_streamed_power; ++n)
-    for (int k = 0; k <= n; ++k) binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(k));
-}
-
 }  // namespace
 
 unsigned forced_stream_threads = 0;
@@ -108,7 +100,6 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
     sinks.push_back(SummandSink{false, plan.code.dense, bounds[k], bounds[k + 1], {}, {}});
   if (sinks.size() > 1) {
     plan.shared = true;
-    keep_every_binomial();
     index_plan_codes(plan, threads);
   }
   run_items(threads, sinks.size(), [&plan, &sinks](std::size_t k) {
