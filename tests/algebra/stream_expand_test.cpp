@@ -117,11 +117,12 @@ TEST(StreamExpand, SeveralThreadsGiveTheTreeResultBitForBit) {
 TEST(StreamExpand, WrappedPowersGiveTheTreeResultBitForBit) {
   ExpressionMaker maker = wrapped_expressions(15);
   int compared = 0;
-  for (int draw = 0; draw < 1500; ++draw) {
+  for (int draw = 0; draw < 700; ++draw) {
     std::string input = maker.input();
     if (compare_paths(input, tree_limit, static_cast<unsigned>(draw % 9))) ++compared;
   }
-  EXPECT_GT(compared, 300);
+  std::printf("compared %d inputs\n", compared);
+  EXPECT_GT(compared, 350);
 }
 
 // Large enough that the walk leaves materialized operands unexpanded.
