@@ -133,6 +133,10 @@ TEST(StreamExpand, LargeProductsAndPowers) {
       "(0.1*x-0.2*y+0.3*z-0.4).",
       "((x+0.3*y+z+1.1)^2)^7.",
       "(x+y+z+0.1)^3*((0.2*x-y+1)^3)^2*(x-z+0.7)^4.",
+      // powers of two terms too many to keep, each term one summand, under
+      // a sign and times constants (-(a)^N is the power of -(a))
+      "1 - (0.3*x - 0.7 + 1.1)^1100.",
+      "(1.3 - 0.1*y + x)^1100*0.7 + (0.9*x + 1.1)^600.",
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
@@ -164,6 +168,7 @@ TEST(StreamExpand, ThreadCountsAgreeOnLargeExpansions) {
       "((x+0.3*y+z+1.1)^2)^12.",
       "(0.1*x+0.3*y-1.3*z+0.4)^9*(0.7*x-0.2*y+1.1*z-0.9)^8*(1.3*x+y+0.3*z+0.6)^7.",
       "(0.3*x+y-1.1*z+0.7)^120*(0.9*x-0.2*y+1.3)^2 - (0.3*x+y-1.1*z+0.7)^120.",
+      "(0.1*x + 1)^20000*0.7 - (0.1*x + 1)^20000.",
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
