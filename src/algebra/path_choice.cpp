@@ -89,9 +89,9 @@
 // a TERM to the power e: e * L, as pow rounds within an ulp of a value at
 // least 2^(eL); a sum to the power N: N * L, each term being binomial(N, i)
 // >= 1 times a product of N summands of the base, wrapped or not, as 2
-// divides C(N, i) fewer than 15 times for N <= 32767; a quotient: none, though no
-// quotient streams or merges). Below 2^-1000 an operation might round
-// through the subnormals, so L is dropped there.
+// divides C(N, i) fewer than 15 times for N <= 32767; a quotient: none,
+// though no quotient streams or merges). Below 2^-1000 an operation might
+// round through the subnormals, so L is dropped there.
 #include "algebra/path_choice.h"
 
 #include "algebra/log_bounds.h"

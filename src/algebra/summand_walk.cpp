@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "algebra/binomial.h"
 #include "algebra/code_index.h"
 #include "algebra/stream_plan.h"
 #include "algebra/summand_views.h"
-#include "model/monomial.h"
 
 namespace {
 
@@ -271,9 +269,6 @@ bool is_series_of_summands(const View& v) {
   return is_summand_ref(node.left) && is_summand_ref(node.right);
 }
 
-// c^e of a single summand, as power_view forms it: 1, c itself, or pow.
-double summand_power(double coef, int e) { return e == 0 ? 1.0 : e == 1 ? coef : power_of_coefficient(coef, e); }
-
 // The terms of the series right to left, t_0 first, each formed as
 // series_term forms it; with a product, each then times its other operand
 // (a summand, on the side where it stands), the chain and the product's
@@ -297,15 +292,12 @@ bool stream_series_of_summands(const Walk& w, const View& series, const View* pr
   const int n = series.exponent;
   const std::uint64_t offset = product != nullptr ? factor->code + product->code : 0;
   for (int i = 0; i <= series.index; ++i) {
-    std::uint64_t code =
-        base.codes[a] * static_cast<std::uint64_t>(i) + base.codes[b] * static_cast<std::uint64_t>(n - i) + offset;
+    std::uint64_t code = summand_series_code(base.codes[a], base.codes[b], n, i) + offset;
     if (!sink.owns(code)) {
       sink.take(0.0, code);  // another sink's, taken as such without forming it
       continue;
     }
-    double c = static_cast<double>(binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(i)));
-    double term = c * (summand_power(base.coefs[a], i) * summand_power(base.coefs[b], n - i));
-    if (series.negated) term = -term;
+    double term = summand_series_term(base.coefs[a], base.coefs[b], n, i, series.negated);
     if (product != nullptr) {
       term = factor_left ? factor->coef * term : term * factor->coef;
       for (int k = 0; k < length; ++k) term = term * constants[k];
