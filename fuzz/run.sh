@@ -14,7 +14,15 @@ workers=${2:-1}
 out=${FUZZ_DIR:-$root/build-fuzz}
 "$root/fuzz/build.sh" "$out" >/dev/null
 mkdir -p "$out/corpus" "$out/artifacts"
-cp "$root"/tests/golden/*.in "$out/corpus/"
+# Golden inputs that the target, which expands every input term by term
+# under the sanitizers, would run for longer than its time limit are left
+# out: powers of sums above 34 whose millions of summands fit its budget.
+slow_seeds=" power_of_three_summands_less_itself power_of_a_cancelling_sum_less_itself
+ power_of_four_summands_less_itself "
+for seed in "$root"/tests/golden/*.in; do
+  name=${seed##*/}
+  [[ "$slow_seeds" == *" ${name%.in}"[[:space:]]* ]] || cp "$seed" "$out/corpus/"
+done
 for seed in "$root"/tests/check_golden/*.in; do cp "$seed" "$out/corpus/check_${seed##*/}"; done
 
 # The fuzz build handles SIGFPE itself; sanitizers and libFuzzer must not.

@@ -1,16 +1,18 @@
 // binomial.cpp: C(n, k) modulo 2^32, from a fixed table or by cancelling
 // prime factors of (n - k)! against the numerators k+1 ... n.
-// Beyond the 40 numerators that cancellation handles, whole rows are built
-// once and kept, so that a power of a sum asks for each coefficient in O(1).
+// Beyond the 40 numerators that cancellation handles, and for every row from
+// 64 on, whole rows are built once and kept, so that a power of a sum asks
+// for each coefficient in O(1). Both ways give C(n, k) modulo 2^32 exactly,
+// so they agree wherever both could serve (checked for every n up to 32767
+// and every k from n - 40). What is kept is kept per thread: the streaming
+// walks ask on several threads at once.
 #include "algebra/binomial.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <new>
-#include <unordered_map>
-
-#include "model/limits.h"
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,8 @@ const std::int16_t coefficient_table[15][15] = {
 };
 
 constexpr int numerator_room = 40;
+// Rows below this are cancelled where they can be; the others are built.
+constexpr int cancelled_rows = 64;
 
 // Prime factors found so far, smallest first, with repetition. Forty entries
 // are far more than any i <= 40 needs (32 has the most: five).
@@ -71,8 +75,8 @@ void factorize(std::int16_t v, FactorTable& table) {
 // of (n - k)! at least as often, so each factor finds a numerator to divide
 // and the product of what is left is C(n, k), wrapping modulo 2^32.
 std::uint32_t cancelled_binomial(std::int16_t n, std::int16_t k) {
-  static std::int16_t numerators[numerator_room];
-  static FactorTable table;
+  std::int16_t numerators[numerator_room];
+  FactorTable table{};
   const int m = n - k;
   // The numerators are at most n, a 16-bit number.
   for (int j = 0; j < m; ++j) numerators[j] = static_cast<std::int16_t>(k + 1 + j);
@@ -113,61 +117,77 @@ int take_twos(std::uint32_t& v) {
   return twos;
 }
 
-// Row n of the triangle modulo 2^32, by C(n, j+1) = C(n, j) * (n-j) / (j+1).
-// 2 has no inverse modulo 2^32, so each C(n, j) is kept as 2^twos times an
-// odd part; dividing the odd part is multiplying by an inverse.
-void build_row(int n, std::uint32_t* row) {
+// Row n of the triangle modulo 2^32 up to entry `last`, by C(n, j+1) =
+// C(n, j) * (n-j) / (j+1). 2 has no inverse modulo 2^32, so each C(n, j) is
+// kept as 2^twos times an odd part; dividing the odd part is multiplying by
+// an inverse. Entries go to row unless it is null; the last one is returned.
+std::uint32_t walk_row(int n, int last, std::uint32_t* row) {
   std::uint32_t odd = 1;
   int twos = 0;
-  row[0] = 1;
-  for (int j = 0; j < n; ++j) {
+  std::uint32_t entry = 1;
+  if (row != nullptr) row[0] = entry;
+  for (int j = 0; j < last; ++j) {
     std::uint32_t numerator = static_cast<std::uint32_t>(n - j);
     std::uint32_t denominator = static_cast<std::uint32_t>(j + 1);
     twos += take_twos(numerator) - take_twos(denominator);
     odd *= numerator * odd_inverse(denominator);
-    row[j + 1] = twos >= 32 ? 0u : odd << twos;
+    entry = twos >= 32 ? 0u : odd << twos;
+    if (row != nullptr) row[j + 1] = entry;
   }
+  return entry;
 }
 
-// One row, for the largest n that exponents allow; a power of a sum asks
-// for every coefficient of a single row in turn.
+void build_row(int n, std::uint32_t* row) { walk_row(n, n, row); }
+
+// One entry of the row, where no memory is left to keep it.
+std::uint32_t row_entry(int n, int k) { return walk_row(n, k, nullptr); }
+
+// A few rows. A power of a sum asks for every coefficient of its row in
+// turn, between the rows of the powers of its operands, one per level of
+// nested sums; the row used longest ago gives way. Where memory runs out for
+// a row, the entry alone is computed.
+constexpr int kept_rows = 16;
+
+struct KeptRow {
+  int n = -1;
+  std::uint64_t used = 0;
+  std::vector<std::uint32_t> values;
+};
+
 std::uint32_t row_binomial(std::int16_t n, std::int16_t k) {
-  static std::uint32_t row[exponent_limit];
-  static int row_n = -1;
-  if (row_n != n) {
-    build_row(n, row);
-    row_n = n;
+  thread_local KeptRow rows[kept_rows];
+  thread_local std::uint64_t clock = 0;
+  KeptRow* oldest = &rows[0];
+  for (KeptRow& row : rows) {
+    if (row.n == n) {
+      row.used = ++clock;
+      return row.values[static_cast<std::size_t>(k)];
+    }
+    if (row.used < oldest->used) oldest = &row;
   }
-  return row[k];
+  oldest->n = -1;
+  try {
+    oldest->values.resize(static_cast<std::size_t>(n) + 1);
+  } catch (const std::bad_alloc&) {
+    return row_entry(n, k);
+  }
+  build_row(n, oldest->values.data());
+  oldest->n = n;
+  oldest->used = ++clock;
+  return oldest->values[static_cast<std::size_t>(k)];
 }
 
 // Cancellation repeats the same work for every call, and a power of a sum
 // asks for the same C(n, k) again and again: a fifth of the time of
-// (x+y+z+1)^34, and of (x+y+z+1)^300. Each value it gives is kept: in a table
-// for the rows below 64, by (n, k) for the rare larger rows. If memory for the
-// keeping runs out, the value is simply not kept.
+// (x+y+z+1)^34. Each value it gives is kept, in a table of the rows below 64.
 std::uint32_t kept_cancelled_binomial(std::int16_t n, std::int16_t k) {
-  constexpr int table_rows = 64;
-  static std::uint32_t table[table_rows][table_rows];
-  static bool known[table_rows][table_rows];
-  if (n < table_rows) {
-    if (!known[n][k]) {
-      table[n][k] = cancelled_binomial(n, k);
-      known[n][k] = true;
-    }
-    return table[n][k];
+  thread_local std::uint32_t table[cancelled_rows][cancelled_rows];
+  thread_local bool known[cancelled_rows][cancelled_rows];
+  if (!known[n][k]) {
+    table[n][k] = cancelled_binomial(n, k);
+    known[n][k] = true;
   }
-  static std::unordered_map<std::uint32_t, std::uint32_t> larger_rows;
-  const std::uint32_t key = static_cast<std::uint32_t>(n) << 16 | static_cast<std::uint32_t>(k);
-  auto found = larger_rows.find(key);
-  if (found != larger_rows.end()) return found->second;
-  std::uint32_t value = cancelled_binomial(n, k);
-  try {
-    larger_rows.emplace(key, value);
-  } catch (const std::bad_alloc&) {
-    // Not kept: the value is right all the same.
-  }
-  return value;
+  return table[n][k];
 }
 
 }  // namespace
@@ -176,6 +196,6 @@ std::uint32_t binomial(std::int16_t n, std::int16_t k) {
   if (n < 0 || k < 0 || k > n) return 0;
   if (k == n) return 1;
   if (n <= 14) return static_cast<std::uint32_t>(coefficient_table[n][k]);
-  if (n - k <= numerator_room) return kept_cancelled_binomial(n, k);
+  if (n < cancelled_rows && n - k <= numerator_room) return kept_cancelled_binomial(n, k);
   return row_binomial(n, k);
 }

@@ -1,7 +1,7 @@
 // path_choice.cpp: chooses the expansion path from the facts of the parsed
-// tree (tree_facts.h), whose M, F and G fields bound every value the
-// term-by-term expansion would compute, and whose L bounds every summand of
-// the root from below, as proven here.
+// tree (tree_facts.h), whose M, F and G fields, or else the order proof's
+// bounds, bound every value the term-by-term expansion would compute, and
+// whose L bounds every summand of the root from below, as proven here.
 //
 // Why the merging path gives the same bytes when facts.exact holds.
 // Let S(T) be the sum of |coef| over the TERMs of an expanded tree T. For each
@@ -48,23 +48,53 @@
 // is below 2^34). With G at most 1000 for every node, a chain of roundings
 // would have to grow a value by 2^23, more than 10^16 operations can do,
 // before it met 2^1024.
+// Where G passes 1000, the order proof's bounds (order_certainty.cpp, its 4)
+// may still hold: every value formed, which the root's formed bound covers
+// for the whole tree, below 2^1023, and 3 * S(root), which bounds every merge
+// of the term list, below 2^1023 as well. They allow for the rounding of
+// every operation, so nothing can overflow, trap or make pow report either.
+//
+// Powers of sums above 34. The tree expands (a + b)^N, a and b the left and
+// right operands of the top PLUS of the expanded base, into the series
+// PLUS(t_N, PLUS(t_N-1, ... t_0)), t_i = binomial(N, i) * (a^i * b^(N-i)):
+// a^i and b^(N-i) are powers of the expanded a and b (a series again where
+// one is a PLUS, pow where it is a TERM), the inner product is formed before
+// the binomial times it, and the series' PLUS nodes fold nothing
+// (order_certainty.cpp, its 1). binomial gives C(N, i) modulo 2^32, so above
+// 34 the coefficients depend on the split, which merging, with the true
+// multinomials, does not follow. The streaming walk does: it materializes
+// the base with the tree's shape, PLUS for PLUS and summand for summand
+// (collect_expansion), and expands a power of a node of that shape by the
+// node's own two operands, with the same binomial of the same arguments
+// (summand_views.cpp). Nothing there depends on N <= 34, so each summand is
+// formed by the same operations, wrapped binomials included. Both bounds
+// hold above 34 too: binomial(N, i) <= C(N, i), so the binomial theorem
+// still bounds every value by S(a + b)^N (G's rule), and the order proof's
+// second bound counts, for a base of n summands, at most n - 1 factors below
+// 2^32, one per PLUS node of the base that a summand's history crosses. What
+// binomial keeps it keeps per thread, and every way it computes C(N, i) gives
+// the same value, so walks on any number of threads meet the same values.
 //
 // The budget path merges in plain doubles, so it may merge a summand only
 // where the term list would keep it as well, or where merging it changes no
 // sum: where every summand of the root is exactly 0 or at least 1e-10 in
-// magnitude. The walk keeps L: every summand is 0 or at least 2^L in
+// magnitude. It takes no power of a sum above 34, and only input that G
+// bounds: its merged sums are not the tree's values, which the order proof
+// bounds. The walk keeps L: every summand is 0 or at least 2^L in
 // magnitude, or no L where it cannot tell (leaves: the binary exponent of |c|
 // less one, every summand 0 for a literal 0; sums: the smaller, none where two
 // TERMs fold, since they may cancel, unless one of them is 0; products: the
 // sum, since an exact product of at least 2^p and 2^q is at least 2^(p+q), a
 // double, and rounding cannot pass a double, and 0 times a finite value is 0;
 // a TERM to the power e: e * L, as pow rounds within an ulp of a value at
-// least 2^(eL); a sum to the power N: N * L, each term being C(N, i) >= 1
-// times a product of N summands of the base; a quotient: none, though no
-// quotient streams or merges). Below 2^-1000 an operation might round
-// through the subnormals, so L is dropped there.
+// least 2^(eL); a sum to the power N: N * L, each term being binomial(N, i)
+// >= 1 times a product of N summands of the base, wrapped or not, as 2
+// divides C(N, i) fewer than 15 times for N <= 32767; a quotient: none,
+// though no quotient streams or merges). Below 2^-1000 an operation might
+// round through the subnormals, so L is dropped there.
 #include "algebra/path_choice.h"
 
+#include "algebra/log_bounds.h"
 #include "model/limits.h"
 
 namespace {
@@ -76,6 +106,14 @@ static_assert(1.0 / static_cast<double>(std::uint64_t{1} << -least_budget_bits) 
 static_assert(no_least_bits < least_budget_bits && all_zero_bits > least_budget_bits,
               "the two marks of L sort below and above every bound");
 
+// The order proof's bounds (order_certainty.cpp, its 4): every value formed
+// below 2^1023, and the term list's merges, at most 3 times the root's sum
+// of magnitudes, as well.
+bool log_bounds_in_range(const NodeFacts& root) {
+  constexpr double three_times_bits = 1.585;  // above log2(3)
+  return root.formed_bits < overflow_bits && rounded_up(root.sum_bits + three_times_bits) < overflow_bits;
+}
+
 }  // namespace
 
 bool merge_is_exact(const TreeFacts& facts) {
@@ -83,8 +121,12 @@ bool merge_is_exact(const TreeFacts& facts) {
 }
 
 bool stream_is_faithful(const TreeFacts& facts) {
-  return facts.exponents_in_range && !facts.has_quotient && !facts.has_large_power_of_sum &&
-         facts.magnitude_bounded;
+  return facts.exponents_in_range && !facts.has_quotient &&
+         (facts.magnitude_bounded || log_bounds_in_range(facts.root));
+}
+
+bool budget_merge_is_bounded(const TreeFacts& facts) {
+  return stream_is_faithful(facts) && !facts.has_large_power_of_sum && facts.magnitude_bounded;
 }
 
 bool merge_drops_no_summand(const TreeFacts& facts) {
@@ -101,7 +143,7 @@ ExpansionPath choose_expansion_path(const TreeFacts& facts, PathSet allowed) {
   if (allows(EXACT_MERGE_PATH) && merge_is_exact(facts)) return EXACT_MERGE_PATH;
   if (!stream_is_faithful(facts)) return TREE_PATH;
   bool beyond_stream_limit = facts.root.count > stream_limit;
-  if (beyond_stream_limit && merge_drops_no_summand(facts))
+  if (beyond_stream_limit && budget_merge_is_bounded(facts) && merge_drops_no_summand(facts))
     return allows(BUDGET_MERGE_PATH) ? BUDGET_MERGE_PATH : TREE_PATH;
   if (!beyond_stream_limit || stream_past_limit) return allows(STREAM_PATH) ? STREAM_PATH : TREE_PATH;
   return TREE_PATH;

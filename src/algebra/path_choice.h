@@ -53,6 +53,11 @@ bool merge_is_exact(const TreeFacts& facts);
 // the budget path is taken only by such input.
 bool stream_is_faithful(const TreeFacts& facts);
 
+// True when merging in plain doubles forms no value out of range, as the
+// bound G shows: no power of a sum above max_order, whose wrapped binomials
+// the merged polynomials would not use.
+bool budget_merge_is_bounded(const TreeFacts& facts);
+
 // True when every summand of the root is 0 or at least 2^-33 in magnitude,
 // so that merging in plain doubles drops no summand that the term list would
 // keep: the budget path is taken only by such input.

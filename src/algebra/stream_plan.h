@@ -16,7 +16,7 @@ enum PlanKind : std::uint8_t {
   PLAN_SUMMAND,   // one TERM: coef * the monomial of code
   PLAN_SUM,       // PLUS(E(left), E(right)), not folded
   PLAN_PRODUCT,   // E(left) * E(right), multiplied out
-  PLAN_POWER,     // E(base)^exponent of a sum, 2 <= exponent <= 34
+  PLAN_POWER,     // E(base)^exponent of a sum, exponent >= 2
   PLAN_EXPANDED,  // materialized: expansions[expansion]
 };
 

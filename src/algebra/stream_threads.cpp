@@ -1,7 +1,7 @@
 // stream_threads.cpp: one walk per share of the codes, the shares taken in
 // turn by a fixed number of threads. The walks share the plan, which only
-// the power cache changes (under its lock), and the binomials, whose kept
-// values are all made here first, so that the walks only read them.
+// the power cache changes (under its lock); each thread keeps binomials of
+// its own (binomial.cpp).
 #include "algebra/stream_threads.h"
 
 #include <condition_variable>
@@ -9,7 +9,6 @@
 #include <new>
 #include <thread>
 
-#include "algebra/binomial.h"
 #include "algebra/code_index.h"
 #include "algebra/stream_shares.h"
 #include "algebra/work_items.h"
@@ -20,8 +19,6 @@ namespace {
 // threads and estimating the shares would not win back.
 constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
 constexpr unsigned shares_per_thread = 2;
-// The largest exponent of a power of a sum that streams.
-constexpr int largest_streamed_power = 34;
 
 struct BlockItem {
   Expansion* expansion;
@@ -49,11 +46,6 @@ SummandSink sink_of(const Plan& plan, std::uint64_t low, std::uint64_t high) {
 void stream_share(Plan& plan, SummandSink& sink) {
   if (sink.dense) sink.accumulators.assign(sink.high - sink.low, 0.0);
   stream_summands(plan, sink);
-}
-
-void keep_every_binomial() {
-  for (int n = 0; n <= largest_streamed_power; ++n)
-    for (int k = 0; k <= n; ++k) binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(k));
 }
 
 }  // namespace
@@ -89,7 +81,6 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
     return sinks;
   }
   plan.shared = true;
-  keep_every_binomial();
   std::vector<BlockItem> blocks = index_blocks(plan);
   const std::size_t before_walks = 1 + blocks.size();
   const unsigned shares = threads * shares_per_thread;

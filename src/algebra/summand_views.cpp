@@ -172,15 +172,17 @@ std::uint32_t product_view(Walk& w, std::uint32_t a, std::uint32_t b, bool negat
 std::uint32_t series_view(Walk& w, const Expansion* base, std::int32_t ref, int exponent, int index,
                           bool negated);
 
+// c^e of a single summand, as the tree raises a TERM: 1, c itself, or pow.
+double summand_power(double coef, int e) { return e == 0 ? 1.0 : e == 1 ? coef : power_of_coefficient(coef, e); }
+
 // B^e of a node of a materialized base, as the tree expands POWER(B, e).
 std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e) {
-  if (e == 0) return summand_view(w, 1.0, 0);
-  if (e == 1) return range_view(w, base, ref, -1, 0, false);
   if (is_summand_ref(ref)) {
     std::size_t i = static_cast<std::size_t>(~ref);
-    return summand_view(w, power_of_coefficient(base->coefs[i], e),
-                        base->codes[i] * static_cast<std::uint64_t>(e));
+    return summand_view(w, summand_power(base->coefs[i], e), base->codes[i] * static_cast<std::uint64_t>(e));
   }
+  if (e == 0) return summand_view(w, 1.0, 0);
+  if (e == 1) return range_view(w, base, ref, -1, 0, false);
   PowerCache& cache = w.plan.powers;
   const ShapeNode& node = base->shape[static_cast<std::size_t>(ref)];
   std::uint64_t count = power_count(node.end - node.first, e);
@@ -209,6 +211,12 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
 // t_i = C(N, i) * (a^i * b^(N-i)): the inner product first, then C times it.
 std::uint32_t series_term(Walk& w, const Expansion* base, std::int32_t ref, int n, int i, bool negated) {
   const ShapeNode node = base->shape[static_cast<std::size_t>(ref)];
+  if (is_summand_ref(node.left) && is_summand_ref(node.right)) {
+    auto a = static_cast<std::size_t>(~node.left);
+    auto b = static_cast<std::size_t>(~node.right);
+    return summand_view(w, summand_series_term(base->coefs[a], base->coefs[b], n, i, negated),
+                        summand_series_code(base->codes[a], base->codes[b], n, i));
+  }
   double c = static_cast<double>(binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(i)));
   std::uint32_t constant = summand_view(w, c, 0);
   std::uint32_t u = power_view(w, base, node.left, i);
@@ -476,6 +484,16 @@ bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& 
 }
 
 }  // namespace
+
+double summand_series_term(double a, double b, int n, int i, bool negated) {
+  double c = static_cast<double>(binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(i)));
+  double term = c * (summand_power(a, i) * summand_power(b, n - i));
+  return negated ? -term : term;
+}
+
+std::uint64_t summand_series_code(std::uint64_t a, std::uint64_t b, int n, int i) {
+  return a * static_cast<std::uint64_t>(i) + b * static_cast<std::uint64_t>(n - i);
+}
 
 // The chain's constants, innermost first.
 int chain_constants(const Walk& w, std::int32_t chain, double* out, int room) {

@@ -112,6 +112,12 @@ std::uint32_t plan_view(Walk& w, PlanRef ref);
 // The two operands of a view that is a PLUS, left first.
 Halves split_view(Walk& w, std::uint32_t index);
 
+// Term t_i of the series of (a + b)^n over two single summands a and b,
+// each term one summand: C(n, i) * (a^i * b^(n-i)), the inner product
+// first, then the binomial times it, then the sign; and its code.
+double summand_series_term(double a, double b, int n, int i, bool negated);
+std::uint64_t summand_series_code(std::uint64_t a, std::uint64_t b, int n, int i);
+
 // The chain's constants, innermost first, into out; -1 when more than room.
 int chain_constants(const Walk& w, std::int32_t chain, double* out, int room);
 

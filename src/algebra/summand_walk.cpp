@@ -474,6 +474,64 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
   return true;
 }
 
+// A series whose base node has two single summands as operands, a and b:
+// each term t_i = C(N, i) * (a^i * b^(N-i)) is one summand. Powers of
+// two-term sums too long to keep (the innermost of (x+1+1)^10000) spent
+// their time making and splitting views for each term.
+bool is_series_of_summands(const View& v) {
+  if (v.kind != SERIES_VIEW) return false;
+  const ShapeNode& node = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+  return is_summand_ref(node.left) && is_summand_ref(node.right);
+}
+
+// The terms of the series right to left, t_0 first, each formed as
+// series_term forms it; with a product, each then times its other operand
+// (a summand, on the side where it stands), the chain and the product's
+// sign, as chained_product does. False, with nothing taken, when the
+// chain is too long for its array.
+bool stream_series_of_summands(const Walk& w, const View& series, const View* product, SummandSink& sink) {
+  double constants[64];
+  int length = 0;
+  const View* factor = nullptr;
+  bool factor_left = false;
+  if (product != nullptr) {
+    length = chain_constants(w, product->chain, constants, 64);
+    if (length < 0) return false;
+    factor_left = w.views[product->a].kind == SUMMAND_VIEW;
+    factor = &w.views[factor_left ? product->a : product->b];
+  }
+  const Expansion& base = *series.expansion;
+  const ShapeNode& node = base.shape[static_cast<std::size_t>(series.ref)];
+  const auto a = static_cast<std::size_t>(~node.left);
+  const auto b = static_cast<std::size_t>(~node.right);
+  const int n = series.exponent;
+  const std::uint64_t offset = product != nullptr ? factor->code + product->code : 0;
+  for (int i = 0; i <= series.index; ++i) {
+    std::uint64_t code = summand_series_code(base.codes[a], base.codes[b], n, i) + offset;
+    if (!sink.owns(code)) {
+      sink.take(0.0, code);  // another sink's, taken as such without forming it
+      continue;
+    }
+    double term = summand_series_term(base.coefs[a], base.coefs[b], n, i, series.negated);
+    if (product != nullptr) {
+      term = factor_left ? factor->coef * term : term * factor->coef;
+      for (int k = 0; k < length; ++k) term = term * constants[k];
+      if (product->negated) term = -term;
+    }
+    sink.take(term, code);
+  }
+  return true;
+}
+
+// A product of a summand and such a series.
+bool is_summand_times_series(const Walk& w, const View& v) {
+  if (v.kind != PRODUCT_VIEW) return false;
+  const View& left = w.views[v.a];
+  const View& right = w.views[v.b];
+  return (left.kind == SUMMAND_VIEW && is_series_of_summands(right)) ||
+         (right.kind == SUMMAND_VIEW && is_series_of_summands(left));
+}
+
 // Splitting below this many summands costs more than testing each one.
 constexpr std::uint64_t filtered_summands = 64;
 
@@ -511,6 +569,11 @@ void stream_summands(Plan& plan, SummandSink& sink) {
     if (v.kind == PRODUCT_VIEW && is_plain_range(w.views[v.a]) && is_plain_range(w.views[v.b]) &&
         stream_pair(w, v, sink))
       continue;
+    if (is_series_of_summands(v) && stream_series_of_summands(w, v, nullptr, sink)) continue;
+    if (is_summand_times_series(w, v)) {
+      const View& series = w.views[w.views[v.a].kind == SUMMAND_VIEW ? v.b : v.a];
+      if (stream_series_of_summands(w, series, &v, sink)) continue;
+    }
     // The right operand on top: the term list meets the last summand first.
     Halves halves = split_view(w, item.view);
     Mark after = w.mark();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "algebra/expand.h"
+#include "algebra/summand_count.h"
 #include "support/parse_text.h"
 #include "support/test_nodes.h"
 
@@ -89,10 +90,10 @@ const std::vector<VerdictCase> verdict_cases = {
     {"((0.1*x + 0.3*y - 0.7*z + 1.1)^2)^28.", "stream", "28 * 2 * 3 bits: no slack lost at each power"},
     {"1E200*x*1E200*y.", "tree", "the product overflows: the tree traps"},
     {"(2*x)^5000.", "tree", "pow overflows and reports it"},
-    {"(1E10*x + y)^30.", "tree", "30 * 35 = 1050 bits might overflow"},
+    {"(1E10*x + y)^30.", "stream", "30 * 35 = 1050 bits, but the sum of magnitudes is below 2^997"},
+    {"(1E10*x + y)^31.", "tree", "(1E10 + 1)^31 is above 2^1023"},
     {"(1E150*x+1)*(1E150*y+1)*(1E150*z+1)*(x+1E150).", "tree", "a bound of 2^1000 is passed"},
     // rejected whatever the magnitudes
-    {"(x+1)^53.", "tree", "binomial wraps from 35 on"},
     {"x/y + 1.", "tree", "a quotient"},
     {"(x+1)*(y/(1+z)).", "tree", "a quotient inside a product"},
     // regression: a power of a base of quotients alone counted its summands by dividing by 0
@@ -100,9 +101,17 @@ const std::vector<VerdictCase> verdict_cases = {
     {"(x^200)^200.", "tree", "exponent bound 40000: the tree writes the message"},
     {"x^32767*x.", "tree", "exponent bound 32768"},
     {"((x^200)^200)^0 + 1.", "tree", "the base of a zeroth power is still expanded"},
-    {"(x+1)^35.", "tree", "binomial wraps from 35 on"},
-    {"(x - x + 1)^40.", "tree", "x - x folds, but the base stays a sum"},
-    {"(x+y+z+1)^2000.", "tree", "too big for any path, and binomial wraps"},
+    // powers of sums above 34: binomial wraps, and the walk splits each sum as the tree does
+    {"(x+1)^35.", "stream", "the first wrapped binomial"},
+    {"(x - x + 1)^40.", "stream", "x - x folds, but the base stays a sum"},
+    {"(x+y+z+1)^2000.", "stream", "4^2000 summed, but each summand below 2^96"},
+    {"(2*x + 2)^600.", "stream", "each summand below 2^32 * 2^600 with wrapped binomials"},
+    {"(2*x + 2)^1100.", "tree", "2^1100 overflows: pow reports it"},
+    {"(1E100*x + 1)^35.", "tree", "1E100^35 overflows"},
+    {"(x+y)^35*(1E300*x + 1).", "tree", "2^32 * 2^35 * 1E300 overflows"},
+    {"(x+y)^35 + 1/x.", "tree", "a quotient"},
+    {"(x+1)^32767.", "stream", "the largest exponent"},
+    {"(x+1)^32767*x.", "tree", "exponent bound 32768"},
     // exact
     {"(x+y+z+1)^26.", "exact", "4^26 = 2^52"},
     {"(x+1)^34.", "exact", "2^34, binomial still exact"},
@@ -142,6 +151,8 @@ const std::vector<PathCase> path_cases = {
     {"(" + planes(16, "0.1") + ")/2.", TREE_PATH, "not faithful: the tree, whatever its size"},
     {"1E200*x*1E200*y*(x+1)*(y+1)." , TREE_PATH, "traps term by term: the tree, which traps"},
     {"0.1*x + 1.", TREE_PATH, "no more summands than nodes"},
+    {"(x+y+z+1)^2000.", STREAM_PATH, "2^30 summands and more: the budget path would not wrap binomials"},
+    {"(x+y+z+1)^300.", STREAM_PATH, "a power of a sum above 34 streams"},
 };
 
 TEST(PathChoice, TakesTheFastestFaithfulPath) {
@@ -208,6 +219,7 @@ TEST(PathChoice, TermCountMatchesTheExpansion) {
   const char* inputs[] = {
       "(x+y+z+1)^5.", "((x+1)*(y+2))^3.", "(x+y)^2*(z+1)^3 - (x+z)^4.", "-(x+y)^0 + (x+y)^1.",
       "((x+y)^1)^3.", "((x+y+z+1)^2)^3.", "(x*y + 2*z + x - 1)^2*(x-y)^3.", "2*(x+1)*3*(y+1)^2.",
+      "(x+y+z+1)^40.", "((x+y)^2 - z)^37*(x - 1)^2.",
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
@@ -227,6 +239,9 @@ TEST(PathChoice, TermCountOfLargeInputs) {
       {planes(10, "1") + ".", 1048576},         // 4^10
       {"x+x.", 1},                        // folded
       {planes(16, "1") + ".", std::uint64_t{1} << 32},
+      {"(x+1)^32767.", 32768},
+      {"(x+y+z)^4342.", 9432996},         // C(4344, 2)
+      {"((x+y+z+1)^2)^16000.", count_limit},  // C(16009, 9), saturated
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 60));

@@ -84,6 +84,11 @@ const EdgeCase edge_cases[] = {
     {"(x*y)^40*(0.1*x + 1) + z.", "order above 34"},
     {"((0.1*x + 0.2*y)^2 + (0.3*z - 1)^3)^4.", "a series over sums of series"},
     {"(x^100 + 0.3*y^100 + z^50)^3*(0.1*x + 1.3) - (0.7*x^300*y + 2)^2.", "exponents too wide for an array"},
+    {"(0.3*x + y - 1.1*z + 0.7)^40.", "binomials wrap: each sum split as the tree splits it"},
+    {"(x+y+z+1)^36 - (x+y+z+1)^36.", "a wrapped power less itself: the rounding shows"},
+    {"(x + 1 + 1)^130 - (x + 1 + 1)^130.", "a long power of a sum of three"},
+    {"((0.1*x + 0.7*y)^2)^37.", "a wrapped power of a power"},
+    {"-(0.2*x - y)^41*(x + 0.5*z)^36 + (x - x + 0.3)^300.", "wrapped powers under a sign, a product and a fold"},
 };
 
 TEST(StreamExpand, EdgesOfTheStreamingPath) {
@@ -107,6 +112,19 @@ TEST(StreamExpand, SeveralThreadsGiveTheTreeResultBitForBit) {
   EXPECT_GT(compared, 2000);
 }
 
+// Powers of sums above 34, whose binomials wrap, in random sums, products
+// and differences, on one to eight threads.
+TEST(StreamExpand, WrappedPowersGiveTheTreeResultBitForBit) {
+  ExpressionMaker maker = wrapped_expressions(15);
+  int compared = 0;
+  for (int draw = 0; draw < 700; ++draw) {
+    std::string input = maker.input();
+    if (compare_paths(input, tree_limit, static_cast<unsigned>(draw % 9))) ++compared;
+  }
+  std::printf("compared %d inputs\n", compared);
+  EXPECT_GT(compared, 350);
+}
+
 // Large enough that the walk leaves materialized operands unexpanded.
 TEST(StreamExpand, LargeProductsAndPowers) {
   const char* inputs[] = {
@@ -115,6 +133,10 @@ TEST(StreamExpand, LargeProductsAndPowers) {
       "(0.1*x-0.2*y+0.3*z-0.4).",
       "((x+0.3*y+z+1.1)^2)^7.",
       "(x+y+z+0.1)^3*((0.2*x-y+1)^3)^2*(x-z+0.7)^4.",
+      // powers of two terms too many to keep, each term one summand, under
+      // a sign and times constants (-(a)^N is the power of -(a))
+      "1 - (0.3*x - 0.7 + 1.1)^1100.",
+      "(1.3 - 0.1*y + x)^1100*0.7 + (0.9*x + 1.1)^600.",
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
@@ -147,6 +169,8 @@ TEST(StreamExpand, ThreadCountsAgreeOnLargeExpansions) {
       // Order 30: some blocks of the index span too many codes for a
       // directory of where each code starts, so the walks search them.
       "(0.1*x+0.3*y-1.3*z+0.4)^10*(0.7*x-0.2*y+1.1*z-0.9)^10*(1.3*x+y+0.3*z+0.6)^10.",
+      "(0.3*x+y-1.1*z+0.7)^120*(0.9*x-0.2*y+1.3)^2 - (0.3*x+y-1.1*z+0.7)^120.",
+      "(0.1*x + 1)^20000*0.7 - (0.1*x + 1)^20000.",
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);

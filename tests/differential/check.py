@@ -65,6 +65,17 @@ def check(case, stdout, stderr, status):
     return problems + compare(case, order, got_order, got_numbers)
 
 
+def same_as_reference(got, want):
+    """Problems of a run (stdout, stderr, status) against the reference's."""
+    problems = []
+    for what, mine, theirs in zip(("standard output", "standard error", "exit status"), got, want):
+        if mine != theirs:
+            shown = [text if not isinstance(text, str) or len(text) < 4000 else text[:4000] + "..."
+                     for text in (theirs, mine)]
+            problems.append("%s differs from the reference's:\nreference: %r\nprogram:   %r" % (what, *shown))
+    return problems
+
+
 def compare(case, order, got_order, got_numbers):
     want_order = primitive.layout_order(order)
     got = {m: Fraction(Decimal(text))

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 # differential.py: runs polyprim on random expressions and compares every
-# coefficient it writes with SymPy's expansion of the same expression.
-# Case k of seed s is the same on every run, so --seed s --first k --count 1
-# replays a failure.
+# coefficient it writes with SymPy's expansion of the same expression. With
+# --reference (the term-by-term program), powers of sums above 34 are drawn
+# too, whose wrapped binomials SymPy does not share: for them the bytes, the
+# standard error and the status must be the reference's.
+# Case k of seed s is the same on every run with the same options, so
+# --seed s --first k --count 1 replays a failure.
 import collections
 import subprocess
 import sys
@@ -16,6 +19,8 @@ FORMS = {0: "POLY 0", 1: "PLANE", 2: "QUADRIC", 3: "QUARTIC (cubic)", 4: "QUARTI
 
 
 def form_name(case):
+    if case.kind == "wrapped":
+        return "judged by the reference"
     order = max((sum(m) for m in case.terms), default=0)
     if order > 34:
         return "order above 34"
@@ -42,18 +47,24 @@ def report(index, seed, case, problems, stdout):
 
 
 def main():
-    arguments = replay.case_options("Compare polyprim with SymPy on random expressions.").parse_args()
+    options = replay.case_options("Compare polyprim with SymPy on random expressions.")
+    options.add_argument("--reference", help="the term-by-term program, which judges powers of sums above 34")
+    arguments = options.parse_args()
 
     started = time.time()
     failures = 0
     kinds = collections.Counter()
     forms = collections.Counter()
     for index, rng in replay.seeded_cases(arguments):
-        case = generate.make_case(rng)
-        kinds[case.kind + (" exact" if case.exact else " tolerance")] += 1
+        case = generate.make_case(rng, with_reference=arguments.reference is not None)
         forms[form_name(case)] += 1
         stdout, stderr, status = run(arguments.program, case.text)
-        problems = check.check(case, stdout, stderr, status)
+        if case.kind == "wrapped":
+            kinds[case.kind] += 1
+            problems = check.same_as_reference((stdout, stderr, status), run(arguments.reference, case.text))
+        else:
+            kinds[case.kind + (" exact" if case.exact else " tolerance")] += 1
+            problems = check.check(case, stdout, stderr, status)
         if problems:
             failures += 1
             report(index, arguments.seed, case, problems, stdout)

@@ -94,6 +94,8 @@ const PathsCase paths_cases[] = {
     // Decimal literals, tiny terms, nested powers. Inputs that could overflow
     // stay on the tree, so both programs trap alike there.
     {"streaming", decimal_expressions(21), STREAM_TAKEN, 1500},
+    // Powers of sums above 34: wrapped binomials, in the tree's grouping.
+    {"wrapped_powers", wrapped_expressions(22), STREAM_TAKEN, 400},
 };
 
 // CTest lists a row by its name, not its bytes.

@@ -3,7 +3,9 @@
 # Cases are kept where a fair comparison is possible: the program multiplies
 # out without merging, so the number of products it forms (leaves) is
 # bounded; sums are raised to at most the 34th power, since above that the
-# program's binomial coefficients wrap modulo 2^32.
+# program's binomial coefficients wrap modulo 2^32. Powers of sums above 34
+# make cases of their own (kind wrapped), judged by the bytes of a reference
+# program, the term-by-term one, not by SymPy.
 from dataclasses import dataclass
 from fractions import Fraction
 from math import comb
@@ -15,12 +17,14 @@ MAX_LEAVES = 8000
 MAX_MAGNITUDE = 1e30
 EXACT_LIMIT = 2 ** 53
 MAX_SUM_EXPONENT = 34
+MAX_WRAPPED_LEAVES = 50000     # the reference expands them in milliseconds
+MAX_WRAPPED_EXPONENT = 400
 
 
 @dataclass
 class Case:
     text: str
-    kind: str          # poly, cancel, quotient or high
+    kind: str          # poly, cancel, quotient, high or wrapped
     exact: bool        # whole literals and every intermediate below 2^53
     terms: dict        # (i, j, k) -> Fraction, SymPy's nonzero coefficients
     bound: dict        # (i, j, k) -> Fraction, see reference.polynomial
@@ -244,6 +248,33 @@ class Generator:
         return tree, summands
 
 
+    def wrapped_power(self):
+        """A sum of two to four monomials raised above 34."""
+        rng = self.rng
+        parts = [self.monomial(rng.randint(0, 2)) for _ in range(rng.randint(2, 4))]
+        return ("pow", chain(rng, parts)[0], rng.randint(MAX_SUM_EXPONENT + 1, MAX_WRAPPED_EXPONENT))
+
+    def wrapped(self):
+        """A power of a sum above 34, whose binomial coefficients wrap: alone,
+        less itself (which cancels only as the rounding allows), under a sign,
+        times or plus a small polynomial, or over a square of a sum."""
+        rng = self.rng
+        power = self.wrapped_power()
+        variant = rng.randint(0, 5)
+        if variant == 0:
+            return power
+        if variant == 1:
+            return ("sub", power, power)
+        if variant == 2:
+            return ("neg", power)
+        if variant == 3:
+            return ("mul", power, self.poly(rng.randint(0, 2), 3))
+        if variant == 4:
+            return ("add", self.poly(rng.randint(0, 4), 3), power)
+        base = chain(rng, [self.monomial(rng.randint(0, 1)) for _ in range(2)])[0]
+        return ("pow", ("pow", base, 2), rng.randint(MAX_SUM_EXPONENT + 1, 60))
+
+
 def summed(summands, absolute):
     total = reference.RING(0)
     for sign, item in summands:
@@ -253,13 +284,21 @@ def summed(summands, absolute):
 
 
 KINDS = (("poly", 0.62), ("cancel", 0.13), ("quotient", 0.18), ("high", 0.07))
+# With a reference program to judge them, powers of sums above 34 as well.
+KINDS_WITH_REFERENCE = KINDS + (("wrapped", 0.12),)
 
 
-def make_case(rng):
+def make_case(rng, with_reference=False):
     """One case the comparison can judge fairly; retried until it is."""
-    kind = rng.choices([k for k, _ in KINDS], [w for _, w in KINDS])[0]
+    kinds = KINDS_WITH_REFERENCE if with_reference else KINDS
+    kind = rng.choices([k for k, _ in kinds], [w for _, w in kinds])[0]
     while True:
         generator = Generator(rng, decimal=rng.random() < 0.3)
+        if kind == "wrapped":
+            tree = generator.wrapped()
+            if leaves(tree) > MAX_WRAPPED_LEAVES:
+                continue
+            return Case(text=expr.to_text(tree, rng), kind=kind, exact=False, terms={}, bound={}, quotients=0)
         quotients = 0
         if kind == "quotient":
             tree, summands, quotients = generator.with_quotients()

@@ -115,11 +115,15 @@ struct OverBudgetCase {
 TEST(MemoryBudget, ExpansionPastTheBudgetEndsWithTheAllocationMessage) {
   const OverBudgetCase cases[] = {
       // The term-by-term expansion's nodes, from the record heap: its powers
-      // cancel, so no order can be refused before expanding.
-      {"records", "(x+y+z+1)^2000 - (x+y+z+1)^2000.", "", false},
-      {"message_kept", "w*0 + (x+y+z+1)^2000 - (x+y+z+1)^2000.", "Identifier not found: 'w'\n", false},
+      // cancel, so no order can be refused before expanding, and the quotient
+      // keeps it off the streaming path.
+      {"records", "(x+y+z+1)^2000 - (x+y+z+1)^2000 + 1/x.", "", false},
+      {"message_kept", "w*0 + (x+y+z+1)^2000 - (x+y+z+1)^2000 + 1/x.", "Identifier not found: 'w'\n", false},
       // The merging path's hash table, from operator new.
       {"table", product_of_distinct_monomials(), "", true},
+      // The streaming path's accumulators, from operator new: 1.3 billion
+      // monomials.
+      {"accumulators", "(x+y+z+1)^2000 - (x+y+z+1)^2000.", "", true},
   };
   const std::uint64_t limit = std::uint64_t{150} << 20;
   // Should the budget fail, the address-space limit stops the run at four

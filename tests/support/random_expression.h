@@ -1,16 +1,17 @@
 // random_expression.h: random quotient-free expressions for comparing the
-// expansion paths, in two flavours. DYADIC draws small integer and dyadic
+// expansion paths, in three flavours. DYADIC draws small integer and dyadic
 // coefficients, so that merging is exact; DECIMAL draws decimal, integer and
 // tiny literals, negated and bracketed powers of monomials and nested powers
-// of sums, for the streaming path. A fixed seed gives the same text on every
-// run.
+// of sums, for the streaming path; WRAPPED draws DECIMAL's atoms into powers
+// of sums above 34, whose binomials wrap, and such powers less themselves. A
+// fixed seed gives the same text on every run.
 #pragma once
 
 #include <cstdio>
 #include <random>
 #include <string>
 
-enum ExpressionFlavour { DYADIC, DECIMAL };
+enum ExpressionFlavour { DYADIC, DECIMAL, WRAPPED };
 
 // The shapes an expression or an atom takes. A flavour's table lists those it
 // draws from, each as often as it appears in it; reordering a table changes
@@ -18,6 +19,7 @@ enum ExpressionFlavour { DYADIC, DECIMAL };
 enum ExpressionShape {
   SHAPE_SUM, SHAPE_DIFFERENCE, SHAPE_PRODUCT, SHAPE_POWER, SHAPE_NEGATION, SHAPE_PLANES, SHAPE_CANCELLING,
   SHAPE_POWER_OF_TERM, SHAPE_POWER_OF_POWER, SHAPE_POWER_OF_ATOMS, SHAPE_MINUS_SCALED, SHAPE_PARENTHESES,
+  SHAPE_WRAPPED_POWER, SHAPE_WRAPPED_DIFFERENCE, SHAPE_WRAPPED_OF_POWER,
 };
 enum AtomShape {
   ATOM_LITERAL, ATOM_VARIABLE, ATOM_SCALED_VARIABLE, ATOM_MINUS_MONOMIAL_POWER, ATOM_BRACKETED_MONOMIAL_POWER,
@@ -32,6 +34,11 @@ const ExpressionShape decimal_shapes[] = {
     SHAPE_SUM,      SHAPE_DIFFERENCE, SHAPE_PRODUCT,    SHAPE_PRODUCT,        SHAPE_POWER,
     SHAPE_NEGATION, SHAPE_PLANES,     SHAPE_CANCELLING, SHAPE_POWER_OF_POWER, SHAPE_POWER_OF_ATOMS,
     SHAPE_MINUS_SCALED, SHAPE_PARENTHESES,
+};
+const ExpressionShape wrapped_shapes[] = {
+    SHAPE_SUM,           SHAPE_DIFFERENCE,         SHAPE_PRODUCT,          SHAPE_NEGATION,
+    SHAPE_WRAPPED_POWER, SHAPE_WRAPPED_DIFFERENCE, SHAPE_WRAPPED_OF_POWER, SHAPE_MINUS_SCALED,
+    SHAPE_PARENTHESES,
 };
 const AtomShape dyadic_atoms[] = {ATOM_LITERAL, ATOM_VARIABLE, ATOM_SCALED_VARIABLE, ATOM_VARIABLE_POWER};
 const AtomShape decimal_atoms[] = {
@@ -78,6 +85,25 @@ struct ExpressionMaker {
     return shapes[pick(0, static_cast<int>(N) - 1)];
   }
 
+  ExpressionShape shape() {
+    switch (flavour) {
+      case DYADIC: return draw(dyadic_shapes);
+      case DECIMAL: return draw(decimal_shapes);
+      case WRAPPED: break;
+    }
+    return draw(wrapped_shapes);
+  }
+
+  // Two to four atoms: few enough summands for the tree to expand a power
+  // above 34 of them.
+  std::string short_sum() {
+    std::string text = atom() + " + " + atom();
+    for (int more = pick(0, 2); more > 0; --more) text += (pick(0, 1) == 0 ? " + " : " - ") + atom();
+    return text;
+  }
+
+  std::string wrapped_power() { return "(" + short_sum() + ")^" + std::to_string(pick(35, 160)); }
+
   std::string atom() {
     switch (flavour == DYADIC ? draw(dyadic_atoms) : draw(decimal_atoms)) {
       case ATOM_LITERAL: return literal();
@@ -100,7 +126,7 @@ struct ExpressionMaker {
 
   std::string expression(int depth) {
     if (depth == 0) return atom();
-    switch (flavour == DYADIC ? draw(dyadic_shapes) : draw(decimal_shapes)) {
+    switch (shape()) {
       case SHAPE_SUM: return expression(depth - 1) + " + " + expression(depth - 1);
       case SHAPE_DIFFERENCE: return expression(depth - 1) + " - " + expression(depth - 1);
       case SHAPE_PRODUCT: return "(" + expression(depth - 1) + ")*(" + expression(depth - 1) + ")";
@@ -123,12 +149,20 @@ struct ExpressionMaker {
         return "((" + expression(depth - 1) + ")^" + std::to_string(pick(2, 3)) + ")^" + std::to_string(pick(2, 4));
       case SHAPE_POWER_OF_ATOMS: return "(" + atom() + " + " + atom() + " - " + atom() + ")^" + std::to_string(pick(2, 9));
       case SHAPE_MINUS_SCALED: return expression(depth - 1) + " - (" + expression(depth - 1) + ")*" + literal();
+      case SHAPE_WRAPPED_POWER: return wrapped_power();
+      // the same power both sides: the rounding of each side shows
+      case SHAPE_WRAPPED_DIFFERENCE: {
+        std::string power = wrapped_power();
+        return power + " - " + power;
+      }
+      case SHAPE_WRAPPED_OF_POWER:
+        return "((" + atom() + " + " + atom() + ")^" + std::to_string(pick(2, 3)) + ")^" + std::to_string(pick(35, 60));
       case SHAPE_PARENTHESES: break;
     }
     return "(" + expression(depth - 1) + ")";
   }
 
-  std::string input() { return expression(pick(1, 4)) + "."; }
+  std::string input() { return expression(flavour == WRAPPED ? pick(1, 3) : pick(1, 4)) + "."; }
 };
 
 inline ExpressionMaker dyadic_expressions(unsigned seed, bool unknown_identifiers) {
@@ -136,3 +170,5 @@ inline ExpressionMaker dyadic_expressions(unsigned seed, bool unknown_identifier
 }
 
 inline ExpressionMaker decimal_expressions(unsigned seed) { return ExpressionMaker{std::mt19937(seed), DECIMAL, false}; }
+
+inline ExpressionMaker wrapped_expressions(unsigned seed) { return ExpressionMaker{std::mt19937(seed), WRAPPED, false}; }
