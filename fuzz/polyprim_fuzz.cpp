@@ -165,49 +165,42 @@ Outcome run_once(const std::uint8_t* data, std::size_t size, PathSet allowed, lo
   return outcome;
 }
 
-// Reads the input as the program does and returns the order it refuses
-// before expanding, 0 when it expands. The parse's own messages are dropped.
-int proven_order(const std::uint8_t* data, std::size_t size) {
+// Reads the input as the program does, with the parse's own messages
+// dropped, and gives the parsed tree to look_at: what it returns, or
+// nothing when an invalid exponent or exhausted records end the parse.
+template <typename Result, typename Look>
+Result look_at_parse(const std::uint8_t* data, std::size_t size, Result nothing, const Look& look_at) {
   std::FILE* input = open_input(data, size);
   std::FILE* saved_stdout = stdout;
   stdout = std::fopen("/dev/null", "w");
   if (stdout == nullptr) std::abort();
   reset_record_heap(0);
   lexer_reset(input);
-  int order = 0;
+  Result result = nothing;
   try {
-    if (yyparse() == 0 && expression_multiplies_sums) order = certain_refused_order(analyse_tree(expression_root));
+    if (yyparse() == 0) result = look_at(expression_root);
   } catch (const RunEnded&) {
-    // an invalid exponent or exhausted records end the parse
   }
   release_all_records();
   std::fclose(stdout);
   stdout = saved_stdout;
   std::fclose(input);
-  return order;
+  return result;
 }
 
-// Reads the input as the program does and returns what the mirror finds of
-// the first exponent past the limit, with memory to spare. The parse's own
-// messages are dropped.
+// The order refused before expanding, 0 when the input expands.
+int proven_order(const std::uint8_t* data, std::size_t size) {
+  return look_at_parse(data, size, 0, [](const Node* root) {
+    return expression_multiplies_sums ? certain_refused_order(analyse_tree(root)) : 0;
+  });
+}
+
+// What the mirror finds of the first exponent past the limit, with memory to
+// spare.
 ExponentOutcome mirrored_exponent(const std::uint8_t* data, std::size_t size) {
-  std::FILE* input = open_input(data, size);
-  std::FILE* saved_stdout = stdout;
-  stdout = std::fopen("/dev/null", "w");
-  if (stdout == nullptr) std::abort();
-  reset_record_heap(0);
-  lexer_reset(input);
-  ExponentOutcome mirrored{0, false};
-  try {
-    if (yyparse() == 0) mirrored = first_exponent_past_limit(expression_root, std::uint64_t{1} << 40);
-  } catch (const RunEnded&) {
-    // an invalid exponent or exhausted records end the parse
-  }
-  release_all_records();
-  std::fclose(stdout);
-  stdout = saved_stdout;
-  std::fclose(input);
-  return mirrored;
+  return look_at_parse(data, size, ExponentOutcome{0, false}, [](const Node* root) {
+    return first_exponent_past_limit(root, std::uint64_t{1} << 40);
+  });
 }
 
 bool ran_out_of_memory(const Outcome& outcome) {

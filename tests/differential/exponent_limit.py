@@ -9,7 +9,6 @@
 # 0 where the program cannot answer early, as under the sanitizers).
 # Case k of seed s is the same on every run: --seed s --first k --count 1.
 import collections
-import subprocess
 import sys
 import time
 from fractions import Fraction
@@ -122,21 +121,6 @@ def make_case(rng):
             return kind, expr.to_text(tree, rng)
 
 
-def run(program, text):
-    try:
-        done = subprocess.run([program], input=text.encode(), capture_output=True, timeout=60)
-    except subprocess.TimeoutExpired:
-        return None
-    return done.stdout, done.stderr, done.returncode
-
-
-def early_exponent(probe, text):
-    result = run(probe, text)
-    if result is None or result[2] != 0:
-        return 0
-    return int(result[0].decode().splitlines()[-1])
-
-
 def main():
     options = replay.case_options("Compare the early exponent message with the expansion.")
     options.add_argument("--reference", required=True, help="the term-by-term program")
@@ -151,10 +135,10 @@ def main():
     expanded = collections.Counter()
     for index, rng in replay.seeded_cases(arguments, "exponent:"):
         kind, text = make_case(rng)
-        exponent = early_exponent(arguments.probe, text)
+        exponent = replay.probe_number(arguments.probe, text)
         (taken if exponent else expanded)[kind] += 1
-        got = run(arguments.program, text)
-        want = run(arguments.reference, text)
+        got = replay.run(arguments.program, text)
+        want = replay.run(arguments.reference, text)
         if got != want or got is None:
             failures += 1
             print("FAIL case %d of seed %d (%s, early exponent %d)\ninput: %s"

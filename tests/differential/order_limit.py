@@ -7,7 +7,6 @@
 # since it would not have tested the early message at all.
 # Case k of seed s is the same on every run: --seed s --first k --count 1.
 import collections
-import subprocess
 import sys
 import time
 from fractions import Fraction
@@ -175,21 +174,6 @@ def make_case(rng):
             return kind, expr.to_text(tree, rng)
 
 
-def run(program, text):
-    try:
-        done = subprocess.run([program], input=text.encode(), capture_output=True, timeout=60)
-    except subprocess.TimeoutExpired:
-        return None
-    return done.stdout, done.stderr, done.returncode
-
-
-def proven_order(probe, text):
-    result = run(probe, text)
-    if result is None or result[2] != 0:
-        return 0
-    return int(result[0].decode().splitlines()[-1])
-
-
 def main():
     options = replay.case_options("Compare the early order message with the expansion.")
     options.add_argument("--reference", required=True, help="the term-by-term program")
@@ -202,10 +186,10 @@ def main():
     expanded = collections.Counter()
     for index, rng in replay.seeded_cases(arguments, "order:"):
         kind, text = make_case(rng)
-        order = proven_order(arguments.probe, text)
+        order = replay.probe_number(arguments.probe, text)
         (taken if order else expanded)[kind] += 1
-        got = run(arguments.program, text)
-        want = run(arguments.reference, text)
+        got = replay.run(arguments.program, text)
+        want = replay.run(arguments.reference, text)
         if got != want or got is None:
             failures += 1
             print("FAIL case %d of seed %d (%s, proven order %d)\ninput: %s" % (index, arguments.seed, kind, order, text))
