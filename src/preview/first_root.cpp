@@ -46,17 +46,35 @@ const ReciprocalBinomials& reciprocal_binomials() {
   return table;
 }
 
+// b becomes the Taylor coefficients at origin, by repeated synthetic
+// division: round j sets b[k] += origin * b[k + 1] for k from m - 1 down to
+// j. Within a round each step waits for the last; four rounds run a step
+// apart, so their steps overlap, each element taking the same steps as one
+// round at a time would give it.
+void taylor_shift(double b[], int m, double origin) {
+  int j = 0;
+  for (; j + 4 <= m; j += 4) {
+    for (int k = m - 1; k > m - 4; --k)
+      for (int r = 0; k + r <= m - 1; ++r) b[k + r] += origin * b[k + r + 1];
+    for (int k = m - 4; k >= j; --k) {
+      b[k] += origin * b[k + 1];
+      b[k + 1] += origin * b[k + 2];
+      b[k + 2] += origin * b[k + 3];
+      b[k + 3] += origin * b[k + 4];
+    }
+  }
+  for (; j < m; ++j)
+    for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
+}
+
 // The Bernstein coefficients of q on [low, high], b[0] = q(low), b[m] = q(high).
 void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
   int m = ray.degree;
   bool from_low = std::fabs(interval.low) <= std::fabs(interval.high);
   double origin = from_low ? interval.low : interval.high;
   double step = from_low ? interval.high - interval.low : interval.low - interval.high;
-  // Taylor coefficients at origin by repeated synthetic division.
   for (int k = 0; k <= m; ++k) b[k] = ray.coef[k];
-  if (origin != 0)
-    for (int j = 0; j < m; ++j)
-      for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
+  if (origin != 0) taylor_shift(b, m, origin);
   // Scale to t in [0, 1], then b_i = sum over j <= i of C(i, j) / C(m, j) g_j,
   // formed as m rounds of partial sums.
   const double* reciprocal = reciprocal_binomials().value[m];
