@@ -178,17 +178,14 @@ void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray) {
   int n = row.order;
   double magnitude = std::fabs(u);
   ray.order = n;
-  for (int k = 0; k <= n; ++k) {
-    const double* coef = &row.coef[row_index(n, 0, k)];
-    const double* bound = &row.bound[row_index(n, 0, k)];
-    double value = 0, total = 0;
-    for (int i = n - k; i >= 0; --i) {
-      value = value * u + coef[i];
-      total = total * magnitude + bound[i];
+  // Horner's rule in u for every power of s at once, the highest power of u
+  // first: the sums for different k do not wait on one another.
+  for (int k = 0; k <= n; ++k) ray.coef[k] = ray.bound[k] = 0;
+  for (int i = n; i >= 0; --i)
+    for (int k = 0; k <= n - i; ++k) {
+      ray.coef[k] = ray.coef[k] * u + row.coef[row_index(n, i, k)];
+      ray.bound[k] = ray.bound[k] * magnitude + row.bound[row_index(n, i, k)];
     }
-    ray.coef[k] = value;
-    ray.bound[k] = total;
-  }
   ray.degree = n;
   while (ray.degree > 0 && ray.coef[ray.degree] == 0) --ray.degree;
 }
