@@ -170,52 +170,67 @@ RootCount count_roots(const Piece& piece, int m, bool& within_noise) {
   return flat > 0 ? UNSURE : changes == 0 ? NO_ROOT : changes == 1 ? ONE_ROOT : UNSURE;
 }
 
-// The one root in the interval, where q has sign sign_at_low at the low end:
-// the Illinois variant of regula falsi, which keeps the root bracketed and
-// converges superlinearly; a step that fails to halve the bracket is
-// followed by a bisection, so it never takes more steps than bisection
-// alone would take twice over.
-double refine(const RayPolynomial& ray, Interval interval, int sign_at_low, double min_width) {
-  double a = interval.low, b = interval.high;
-  double fa = ray_value(ray, a), fb = ray_value(ray, b);
-  // Rounding may give an end the wrong sign; bisection by sign alone then.
-  bool secant = (fa > 0) == (sign_at_low > 0) && fa != 0 && fb != 0 && (fb > 0) != (fa > 0);
-  int kept = 0;  // which end stayed last time: -1 low, 1 high
-  while (b - a > min_width) {
-    double width = b - a;
-    double x = 0.5 * (a + b);
-    if (secant) {
-      double guess = b - fb * (b - a) / (fb - fa);
-      if (guess > a && guess < b) x = guess;
-    }
-    double fx = ray_value(ray, x);
-    if (fx == 0) return x;
-    if ((fx > 0) == (sign_at_low > 0)) {
-      a = x;
-      fa = fx;
-      if (kept == 1) fb *= 0.5;
-      kept = 1;
-    } else {
-      b = x;
-      fb = fx;
-      if (kept == -1) fa *= 0.5;
-      kept = -1;
-    }
-    // Too slow a shrink: one plain bisection step.
-    if (b - a > 0.5 * width && b - a > min_width) {
-      double middle = 0.5 * (a + b), fm = ray_value(ray, middle);
-      if (fm == 0) return middle;
-      if ((fm > 0) == (sign_at_low > 0)) {
-        a = middle;
-        fa = fm;
-      } else {
-        b = middle;
-        fb = fm;
-      }
-      kept = 0;
-    }
+// q and q' at x by Horner's rule, the two sums side by side.
+void value_and_slope(const RayPolynomial& ray, double x, double& value, double& slope) {
+  value = 0;
+  slope = 0;
+  for (int k = ray.degree; k >= 0; --k) {
+    slope = slope * x + value;
+    value = value * x + ray.coef[k];
   }
-  return 0.5 * (a + b);
+}
+
+// q at two points, the two sums side by side.
+void values_at(const RayPolynomial& ray, double x, double y, double& at_x, double& at_y) {
+  at_x = 0;
+  at_y = 0;
+  for (int k = ray.degree; k >= 0; --k) {
+    at_x = at_x * x + ray.coef[k];
+    at_y = at_y * y + ray.coef[k];
+  }
+}
+
+// The bracket [a, b] keeps q's sign sign_at_low at a and the other at b.
+struct Bracket {
+  double a, b;
+  int sign_at_low;
+  // False when q is exactly 0 at x, which is then the root.
+  bool narrow(double x, double value) {
+    if (value == 0) return false;
+    if ((value > 0) == (sign_at_low > 0)) a = x;
+    else b = x;
+    return true;
+  }
+};
+
+// The one root in the interval, where q has sign sign_at_low at the low end:
+// Newton's method kept inside the bracket of signs, with a bisection where
+// a step would leave it or fails to halve the step before; once a step is
+// below half of min_width, q at min_width / 2 to either side of where it
+// lands confirms the bracket, so the root stays bracketed to min_width.
+double refine(const RayPolynomial& ray, Interval interval, int sign_at_low, double min_width) {
+  Bracket bracket = {interval.low, interval.high, sign_at_low};
+  double x = 0.5 * (bracket.a + bracket.b), last_step = bracket.b - bracket.a;
+  while (bracket.b - bracket.a > min_width) {
+    double value = 0, slope = 0;
+    value_and_slope(ray, x, value, slope);
+    if (!bracket.narrow(x, value)) return x;
+    if (bracket.b - bracket.a <= min_width) break;
+    double next = x - value / slope;
+    bool newton = next > bracket.a && next < bracket.b && std::fabs(next - x) <= 0.5 * last_step;
+    if (!newton) next = 0.5 * (bracket.a + bracket.b);
+    last_step = std::fabs(next - x);
+    if (newton && last_step < 0.5 * min_width) {
+      double low = std::fmax(bracket.a, next - 0.5 * min_width), high = std::fmin(bracket.b, next + 0.5 * min_width);
+      double at_low = 0, at_high = 0;
+      values_at(ray, low, high, at_low, at_high);
+      if (!bracket.narrow(low, at_low)) return low;
+      if (!bracket.narrow(high, at_high)) return high;
+      next = 0.5 * (bracket.a + bracket.b);
+    }
+    x = next;
+  }
+  return 0.5 * (bracket.a + bracket.b);
 }
 
 }  // namespace
