@@ -135,7 +135,8 @@ void render_band(const Scene& scene, int band, Workspace& work, Image& image) {
   Sampling sampling = sampling_of(options);
   std::size_t width = static_cast<std::size_t>(options.width);  // at least 1
   // An eighth of a pixel keeps the searches' curvature error small.
-  TraceScene trace = {&scene.polynomial, options.radius, sampling.spacing * scene.grid.step, 0.125 * scene.grid.step};
+  TraceScene trace = {&scene.polynomial, options.radius, sampling.spacing * scene.grid.step,
+                      0.125 * scene.grid.step};
   work.u.clear();
   for (std::size_t column = 0; column < width; ++column)
     for (int sub_column = 0; sub_column < sampling.per_side; ++sub_column)
@@ -156,7 +157,8 @@ void render_band(const Scene& scene, int band, Workspace& work, Image& image) {
     const SampleRow* above = done > 0 ? &work.window[(done - 1) % 3] : nullptr;
     const SampleRow* below = j < count ? &work.window[j % 3] : nullptr;
     add_row(scene, trace, work.window[done % 3], above, below, work);
-    if ((done + 1) % sampling.per_side == 0) write_pixel_row(scene, first_row + done / sampling.per_side, work, image);
+    if ((done + 1) % sampling.per_side == 0)
+      write_pixel_row(scene, first_row + done / sampling.per_side, work, image);
   }
 }
 
