@@ -32,7 +32,7 @@ std::size_t cube_index(int n, int i, int j, int k) {
 }
 
 // Where a RowPolynomial keeps u^i s^k.
-std::size_t row_index(int n, int i, int k) { return static_cast<std::size_t>(k * (n + 1) + i); }
+std::size_t row_index(int n, int i, int k) { return static_cast<std::size_t>(i * (n + 1) + k); }
 
 std::size_t coefficient_index(int order, int i, int j, int k) {
   return static_cast<std::size_t>(coef_index(order, i, j, k));

@@ -40,7 +40,7 @@ double bound_at(const RowPolynomial& row, double u_reach, double s_reach) {
   double total = 0;
   for (int k = n; k >= 0; --k) {
     double inner = 0;
-    for (int i = n - k; i >= 0; --i) inner = inner * u_reach + row.bound[static_cast<std::size_t>(k * (n + 1) + i)];
+    for (int i = n - k; i >= 0; --i) inner = inner * u_reach + row.bound[static_cast<std::size_t>(i * (n + 1) + k)];
     total = total * s_reach + inner;
   }
   return total;
@@ -54,7 +54,7 @@ void bernstein_in_u(const RowPolynomial& row, double u0, double u1, double b[sid
   int n = row.order;
   for (int i = 0; i <= n; ++i)
     for (int k = 0; k <= n; ++k)
-      b[i][k] = i + k <= n ? row.coef[static_cast<std::size_t>(k * (n + 1) + i)] : 0;
+      b[i][k] = i + k <= n ? row.coef[static_cast<std::size_t>(i * (n + 1) + k)] : 0;
   // Taylor coefficients in u at u0, by repeated synthetic division.
   if (u0 != 0)
     for (int j = 0; j < n; ++j)
