@@ -89,6 +89,31 @@ void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
     for (int i = 0, j = m; i < j; ++i, --j) std::swap(b[i], b[j]);
 }
 
+// The Bernstein coefficients of q on [0, reach] (high) and on [-reach, 0]
+// (low), both expanded about 0 as bernstein_on expands them, side by side
+// so that the compiler can do the two sums of each step together.
+void bernstein_on_both_sides(const RayPolynomial& ray, double reach, double high[], double low[]) {
+  int m = ray.degree;
+  double pair[max_ray_degree + 1][2];
+  const double* reciprocal = reciprocal_binomials().value[m];
+  double power_high = 1, power_low = 1;
+  for (int k = 0; k <= m; ++k) {
+    pair[k][0] = ray.coef[k] * power_high * reciprocal[k];
+    pair[k][1] = ray.coef[k] * power_low * reciprocal[k];
+    power_high *= reach;
+    power_low *= -reach;
+  }
+  for (int r = 1; r <= m; ++r)
+    for (int i = m; i >= r; --i) {
+      pair[i][0] += pair[i - 1][0];
+      pair[i][1] += pair[i - 1][1];
+    }
+  for (int k = 0; k <= m; ++k) {
+    high[k] = pair[k][0];
+    low[m - k] = pair[k][1];
+  }
+}
+
 int sign_beyond(double value, double noise) { return value > noise ? 1 : value < -noise ? -1 : 0; }
 
 // Whether q keeps the sign of q(0) on the side of 0 that reach gives (its
@@ -125,6 +150,15 @@ void expand_fresh(const RayPolynomial& ray, Interval interval, double noise, Pie
   bernstein_on(ray, interval, piece.b);
   piece.noise = noise;
   piece.fresh = true;
+}
+
+// The pieces [0, reach] and [-reach, 0], whose noise is that of q at reach.
+void expand_both_sides(const RayPolynomial& ray, double reach, double noise, Piece& high, Piece& low) {
+  bernstein_on_both_sides(ray, reach, high.b, low.b);
+  high.interval = {0, reach};
+  low.interval = {-reach, 0};
+  high.noise = low.noise = noise;
+  high.fresh = low.fresh = true;
 }
 
 // Splits piece at its middle into low and high halves (high may alias piece).
@@ -251,8 +285,15 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
   if (low <= 0 && high >= 0 && low < high) {
     double high_noise = ray_noise(ray, high);
     double low_noise = -low == high ? high_noise : ray_noise(ray, -low);
-    if (high > 0 && !keeps_sign_to(ray, high, high_noise)) expand_fresh(ray, {0, high}, high_noise, stack[top++]);
-    if (low < 0 && !keeps_sign_to(ray, low, low_noise)) expand_fresh(ray, {low, 0}, low_noise, stack[top++]);
+    bool search_high = high > 0 && !keeps_sign_to(ray, high, high_noise);
+    bool search_low = low < 0 && !keeps_sign_to(ray, low, low_noise);
+    if (search_high && search_low && -low == high) {
+      expand_both_sides(ray, high, high_noise, stack[0], stack[1]);
+      top = 2;
+    } else {
+      if (search_high) expand_fresh(ray, {0, high}, high_noise, stack[top++]);
+      if (search_low) expand_fresh(ray, {low, 0}, low_noise, stack[top++]);
+    }
   } else {
     expand_fresh(ray, {low, high}, fresh_noise(ray, {low, high}), stack[top++]);
   }
