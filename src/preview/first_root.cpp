@@ -176,8 +176,16 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   double work[max_ray_degree + 1];
   for (int i = 0; i <= m; ++i) work[i] = piece.b[i];
   low.b[0] = piece.b[0];
+  // One element at a time, the right one carried over as the next left: a
+  // packed pair would be loaded across two stores of the round before,
+  // which the processor cannot forward, and the rounds wait on it.
   for (int r = 1; r <= m; ++r) {
-    for (int i = 0; i + r <= m; ++i) work[i] = 0.5 * (work[i] + work[i + 1]);
+    double left = work[0];
+    for (int i = 0; i + r <= m; ++i) {
+      double right = work[i + 1];
+      work[i] = 0.5 * (left + right);
+      left = right;
+    }
     low.b[r] = work[0];
     high.b[m - r] = work[m - r];
   }
