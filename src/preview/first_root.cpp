@@ -83,8 +83,15 @@ void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
     b[k] *= power * reciprocal[k];
     power *= step;
   }
-  for (int r = 1; r <= m; ++r)
-    for (int i = m; i >= r; --i) b[i] += b[i - 1];
+  // One element at a time, the lower one carried over (see halve).
+  for (int r = 1; r <= m; ++r) {
+    double upper = b[m];
+    for (int i = m; i >= r; --i) {
+      double lower = b[i - 1];
+      b[i] = upper + lower;
+      upper = lower;
+    }
+  }
   if (!from_low)
     for (int i = 0, j = m; i < j; ++i, --j) std::swap(b[i], b[j]);
 }
