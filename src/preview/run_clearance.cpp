@@ -67,9 +67,11 @@ void bernstein_in_u(const RowPolynomial& row, double u0, double u1, double b[sid
     power *= u1 - u0;
   }
   // b_i = sum over j <= i of C(i, j) g_j, as n rounds of partial sums.
+  // Before round r, row i - 1 is 0 beyond s^(n - i + r): that is where the
+  // round can stop adding it in.
   for (int r = 1; r <= n; ++r)
     for (int i = n; i >= r; --i)
-      for (int k = 0; k <= n; ++k) b[i][k] += b[i - 1][k];
+      for (int k = 0; k <= n - i + r; ++k) b[i][k] += b[i - 1][k];
 }
 
 // Whether the Bernstein coefficients in s over [0, direction * reach]
