@@ -105,8 +105,8 @@ void bernstein_on_both_sides(const RayPolynomial& ray, double reach, double high
   const double* reciprocal = reciprocal_binomials().value[m];
   double power_high = 1, power_low = 1;
   for (int k = 0; k <= m; ++k) {
-    pair[k][0] = ray.coef[k] * power_high * reciprocal[k];
-    pair[k][1] = ray.coef[k] * power_low * reciprocal[k];
+    pair[k][0] = ray.coef[k] * (power_high * reciprocal[k]);
+    pair[k][1] = ray.coef[k] * (power_low * reciprocal[k]);
     power_high *= reach;
     power_low *= -reach;
   }
