@@ -46,17 +46,35 @@ const ReciprocalBinomials& reciprocal_binomials() {
   return table;
 }
 
+// b becomes the Taylor coefficients at origin, by repeated synthetic
+// division: round j sets b[k] += origin * b[k + 1] for k from m - 1 down to
+// j. Within a round each step waits for the last; four rounds run a step
+// apart, so their steps overlap, each element taking the same steps as one
+// round at a time would give it.
+void taylor_shift(double b[], int m, double origin) {
+  int j = 0;
+  for (; j + 4 <= m; j += 4) {
+    for (int k = m - 1; k > m - 4; --k)
+      for (int r = 0; k + r <= m - 1; ++r) b[k + r] += origin * b[k + r + 1];
+    for (int k = m - 4; k >= j; --k) {
+      b[k] += origin * b[k + 1];
+      b[k + 1] += origin * b[k + 2];
+      b[k + 2] += origin * b[k + 3];
+      b[k + 3] += origin * b[k + 4];
+    }
+  }
+  for (; j < m; ++j)
+    for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
+}
+
 // The Bernstein coefficients of q on [low, high], b[0] = q(low), b[m] = q(high).
 void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
   int m = ray.degree;
   bool from_low = std::fabs(interval.low) <= std::fabs(interval.high);
   double origin = from_low ? interval.low : interval.high;
   double step = from_low ? interval.high - interval.low : interval.low - interval.high;
-  // Taylor coefficients at origin by repeated synthetic division.
   for (int k = 0; k <= m; ++k) b[k] = ray.coef[k];
-  if (origin != 0)
-    for (int j = 0; j < m; ++j)
-      for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
+  if (origin != 0) taylor_shift(b, m, origin);
   // Scale to t in [0, 1], then b_i = sum over j <= i of C(i, j) / C(m, j) g_j,
   // formed as m rounds of partial sums.
   const double* reciprocal = reciprocal_binomials().value[m];
@@ -65,10 +83,42 @@ void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
     b[k] *= power * reciprocal[k];
     power *= step;
   }
-  for (int r = 1; r <= m; ++r)
-    for (int i = m; i >= r; --i) b[i] += b[i - 1];
+  // One element at a time, the lower one carried over (see halve).
+  for (int r = 1; r <= m; ++r) {
+    double upper = b[m];
+    for (int i = m; i >= r; --i) {
+      double lower = b[i - 1];
+      b[i] = upper + lower;
+      upper = lower;
+    }
+  }
   if (!from_low)
     for (int i = 0, j = m; i < j; ++i, --j) std::swap(b[i], b[j]);
+}
+
+// The Bernstein coefficients of q on [0, reach] (high) and on [-reach, 0]
+// (low), both expanded about 0 as bernstein_on expands them, side by side
+// so that the compiler can do the two sums of each step together.
+void bernstein_on_both_sides(const RayPolynomial& ray, double reach, double high[], double low[]) {
+  int m = ray.degree;
+  double pair[max_ray_degree + 1][2];
+  const double* reciprocal = reciprocal_binomials().value[m];
+  double power_high = 1, power_low = 1;
+  for (int k = 0; k <= m; ++k) {
+    pair[k][0] = ray.coef[k] * (power_high * reciprocal[k]);
+    pair[k][1] = ray.coef[k] * (power_low * reciprocal[k]);
+    power_high *= reach;
+    power_low *= -reach;
+  }
+  for (int r = 1; r <= m; ++r)
+    for (int i = m; i >= r; --i) {
+      pair[i][0] += pair[i - 1][0];
+      pair[i][1] += pair[i - 1][1];
+    }
+  for (int k = 0; k <= m; ++k) {
+    high[k] = pair[k][0];
+    low[m - k] = pair[k][1];
+  }
 }
 
 int sign_beyond(double value, double noise) { return value > noise ? 1 : value < -noise ? -1 : 0; }
@@ -109,6 +159,15 @@ void expand_fresh(const RayPolynomial& ray, Interval interval, double noise, Pie
   piece.fresh = true;
 }
 
+// The pieces [0, reach] and [-reach, 0], whose noise is that of q at reach.
+void expand_both_sides(const RayPolynomial& ray, double reach, double noise, Piece& high, Piece& low) {
+  bernstein_on_both_sides(ray, reach, high.b, low.b);
+  high.interval = {0, reach};
+  low.interval = {-reach, 0};
+  high.noise = low.noise = noise;
+  high.fresh = low.fresh = true;
+}
+
 // Splits piece at its middle into low and high halves (high may alias piece).
 void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   double middle = 0.5 * (piece.interval.low + piece.interval.high);
@@ -124,8 +183,16 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   double work[max_ray_degree + 1];
   for (int i = 0; i <= m; ++i) work[i] = piece.b[i];
   low.b[0] = piece.b[0];
+  // One element at a time, the right one carried over as the next left: a
+  // packed pair would be loaded across two stores of the round before,
+  // which the processor cannot forward, and the rounds wait on it.
   for (int r = 1; r <= m; ++r) {
-    for (int i = 0; i + r <= m; ++i) work[i] = 0.5 * (work[i] + work[i + 1]);
+    double left = work[0];
+    for (int i = 0; i + r <= m; ++i) {
+      double right = work[i + 1];
+      work[i] = 0.5 * (left + right);
+      left = right;
+    }
     low.b[r] = work[0];
     high.b[m - r] = work[m - r];
   }
@@ -152,52 +219,67 @@ RootCount count_roots(const Piece& piece, int m, bool& within_noise) {
   return flat > 0 ? UNSURE : changes == 0 ? NO_ROOT : changes == 1 ? ONE_ROOT : UNSURE;
 }
 
-// The one root in the interval, where q has sign sign_at_low at the low end:
-// the Illinois variant of regula falsi, which keeps the root bracketed and
-// converges superlinearly; a step that fails to halve the bracket is
-// followed by a bisection, so it never takes more steps than bisection
-// alone would take twice over.
-double refine(const RayPolynomial& ray, Interval interval, int sign_at_low, double min_width) {
-  double a = interval.low, b = interval.high;
-  double fa = ray_value(ray, a), fb = ray_value(ray, b);
-  // Rounding may give an end the wrong sign; bisection by sign alone then.
-  bool secant = (fa > 0) == (sign_at_low > 0) && fa != 0 && fb != 0 && (fb > 0) != (fa > 0);
-  int kept = 0;  // which end stayed last time: -1 low, 1 high
-  while (b - a > min_width) {
-    double width = b - a;
-    double x = 0.5 * (a + b);
-    if (secant) {
-      double guess = b - fb * (b - a) / (fb - fa);
-      if (guess > a && guess < b) x = guess;
-    }
-    double fx = ray_value(ray, x);
-    if (fx == 0) return x;
-    if ((fx > 0) == (sign_at_low > 0)) {
-      a = x;
-      fa = fx;
-      if (kept == 1) fb *= 0.5;
-      kept = 1;
-    } else {
-      b = x;
-      fb = fx;
-      if (kept == -1) fa *= 0.5;
-      kept = -1;
-    }
-    // Too slow a shrink: one plain bisection step.
-    if (b - a > 0.5 * width && b - a > min_width) {
-      double middle = 0.5 * (a + b), fm = ray_value(ray, middle);
-      if (fm == 0) return middle;
-      if ((fm > 0) == (sign_at_low > 0)) {
-        a = middle;
-        fa = fm;
-      } else {
-        b = middle;
-        fb = fm;
-      }
-      kept = 0;
-    }
+// q and q' at x by Horner's rule, the two sums side by side.
+void value_and_slope(const RayPolynomial& ray, double x, double& value, double& slope) {
+  value = 0;
+  slope = 0;
+  for (int k = ray.degree; k >= 0; --k) {
+    slope = slope * x + value;
+    value = value * x + ray.coef[k];
   }
-  return 0.5 * (a + b);
+}
+
+// q at two points, the two sums side by side.
+void values_at(const RayPolynomial& ray, double x, double y, double& at_x, double& at_y) {
+  at_x = 0;
+  at_y = 0;
+  for (int k = ray.degree; k >= 0; --k) {
+    at_x = at_x * x + ray.coef[k];
+    at_y = at_y * y + ray.coef[k];
+  }
+}
+
+// The bracket [a, b] keeps q's sign sign_at_low at a and the other at b.
+struct Bracket {
+  double a, b;
+  int sign_at_low;
+  // False when q is exactly 0 at x, which is then the root.
+  bool narrow(double x, double value) {
+    if (value == 0) return false;
+    if ((value > 0) == (sign_at_low > 0)) a = x;
+    else b = x;
+    return true;
+  }
+};
+
+// The one root in the interval, where q has sign sign_at_low at the low end:
+// Newton's method kept inside the bracket of signs, with a bisection where
+// a step would leave it or fails to halve the step before; once a step is
+// below half of min_width, q at min_width / 2 to either side of where it
+// lands confirms the bracket, so the root stays bracketed to min_width.
+double refine(const RayPolynomial& ray, Interval interval, int sign_at_low, double min_width) {
+  Bracket bracket = {interval.low, interval.high, sign_at_low};
+  double x = 0.5 * (bracket.a + bracket.b), last_step = bracket.b - bracket.a;
+  while (bracket.b - bracket.a > min_width) {
+    double value = 0, slope = 0;
+    value_and_slope(ray, x, value, slope);
+    if (!bracket.narrow(x, value)) return x;
+    if (bracket.b - bracket.a <= min_width) break;
+    double next = x - value / slope;
+    bool newton = next > bracket.a && next < bracket.b && std::fabs(next - x) <= 0.5 * last_step;
+    if (!newton) next = 0.5 * (bracket.a + bracket.b);
+    last_step = std::fabs(next - x);
+    if (newton && last_step < 0.5 * min_width) {
+      double low = std::fmax(bracket.a, next - 0.5 * min_width), high = std::fmin(bracket.b, next + 0.5 * min_width);
+      double at_low = 0, at_high = 0;
+      values_at(ray, low, high, at_low, at_high);
+      if (!bracket.narrow(low, at_low)) return low;
+      if (!bracket.narrow(high, at_high)) return high;
+      next = 0.5 * (bracket.a + bracket.b);
+    }
+    x = next;
+  }
+  return 0.5 * (bracket.a + bracket.b);
 }
 
 }  // namespace
@@ -218,8 +300,15 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
   if (low <= 0 && high >= 0 && low < high) {
     double high_noise = ray_noise(ray, high);
     double low_noise = -low == high ? high_noise : ray_noise(ray, -low);
-    if (high > 0 && !keeps_sign_to(ray, high, high_noise)) expand_fresh(ray, {0, high}, high_noise, stack[top++]);
-    if (low < 0 && !keeps_sign_to(ray, low, low_noise)) expand_fresh(ray, {low, 0}, low_noise, stack[top++]);
+    bool search_high = high > 0 && !keeps_sign_to(ray, high, high_noise);
+    bool search_low = low < 0 && !keeps_sign_to(ray, low, low_noise);
+    if (search_high && search_low && -low == high) {
+      expand_both_sides(ray, high, high_noise, stack[0], stack[1]);
+      top = 2;
+    } else {
+      if (search_high) expand_fresh(ray, {0, high}, high_noise, stack[top++]);
+      if (search_low) expand_fresh(ray, {low, 0}, low_noise, stack[top++]);
+    }
   } else {
     expand_fresh(ray, {low, high}, fresh_noise(ray, {low, high}), stack[top++]);
   }

@@ -32,7 +32,7 @@ std::size_t cube_index(int n, int i, int j, int k) {
 }
 
 // Where a RowPolynomial keeps u^i s^k.
-std::size_t row_index(int n, int i, int k) { return static_cast<std::size_t>(k * (n + 1) + i); }
+std::size_t row_index(int n, int i, int k) { return static_cast<std::size_t>(i * (n + 1) + k); }
 
 std::size_t coefficient_index(int order, int i, int j, int k) {
   return static_cast<std::size_t>(coef_index(order, i, j, k));
@@ -178,17 +178,14 @@ void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray) {
   int n = row.order;
   double magnitude = std::fabs(u);
   ray.order = n;
-  for (int k = 0; k <= n; ++k) {
-    const double* coef = &row.coef[row_index(n, 0, k)];
-    const double* bound = &row.bound[row_index(n, 0, k)];
-    double value = 0, total = 0;
-    for (int i = n - k; i >= 0; --i) {
-      value = value * u + coef[i];
-      total = total * magnitude + bound[i];
+  // Horner's rule in u for every power of s at once, the highest power of u
+  // first: the sums for different k do not wait on one another.
+  for (int k = 0; k <= n; ++k) ray.coef[k] = ray.bound[k] = 0;
+  for (int i = n; i >= 0; --i)
+    for (int k = 0; k <= n - i; ++k) {
+      ray.coef[k] = ray.coef[k] * u + row.coef[row_index(n, i, k)];
+      ray.bound[k] = ray.bound[k] * magnitude + row.bound[row_index(n, i, k)];
     }
-    ray.coef[k] = value;
-    ray.bound[k] = total;
-  }
   ray.degree = n;
   while (ray.degree > 0 && ray.coef[ray.degree] == 0) --ray.degree;
 }
@@ -213,17 +210,19 @@ double rounding_noise_factor(int order) { return 16.0 * (order + 2) * DBL_EPSILO
 void view_gradient(const RowPolynomial& row, const RayPolynomial& ray, double u, double s,
                    double gradient[3]) {
   int n = row.order;
+  // The derivatives' coefficients of s^k, by Horner's rule in u for every k
+  // at once (as in restrict_to_ray), then Horner's rule in s.
+  double du[max_ray_degree + 1], dv[max_ray_degree + 1];
+  for (int k = 0; k <= n; ++k) du[k] = dv[k] = 0;
+  for (int i = n; i >= 0; --i)
+    for (int k = 0; k <= n - i; ++k) {
+      if (i > 0) du[k] = du[k] * u + i * row.coef[row_index(n, i, k)];
+      dv[k] = dv[k] * u + row.dv[row_index(n, i, k)];
+    }
   double along_u = 0, along_v = 0, along_s = 0;
   for (int k = n; k >= 0; --k) {
-    const double* coef = &row.coef[row_index(n, 0, k)];
-    const double* dv = &row.dv[row_index(n, 0, k)];
-    double du_k = 0, dv_k = 0;
-    for (int i = n - k; i >= 0; --i) {
-      if (i > 0) du_k = du_k * u + i * coef[i];
-      dv_k = dv_k * u + dv[i];
-    }
-    along_u = along_u * s + du_k;
-    along_v = along_v * s + dv_k;
+    along_u = along_u * s + du[k];
+    along_v = along_v * s + dv[k];
   }
   for (int k = ray.degree; k >= 1; --k) along_s = along_s * s + k * ray.coef[k];
   gradient[0] = along_u;

@@ -38,7 +38,8 @@ bool holds_order(const std::vector<double>& coefficients, int order);
 ViewPolynomial to_view_coordinates(const std::vector<double>& coefficients, int order,
                                    const ViewFrame& frame);
 
-// The rays at height v: u^i s^k at k*(order+1) + i; dv is the derivative in v.
+// The rays at height v: u^i s^k at i*(order+1) + k, so that the powers of s
+// of one power of u lie side by side; dv is the derivative in v.
 struct RowPolynomial {
   int order = 0;
   std::vector<double> coef;

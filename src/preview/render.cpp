@@ -1,6 +1,6 @@
-// render.cpp: the picture, row by row on several threads.
-// A row's bytes come from the row's own computation alone, so which thread
-// takes which row changes nothing in the picture.
+// render.cpp: the picture, band by band of rows on several threads.
+// A band's bytes come from the band's own computation alone, so which
+// thread takes which band changes nothing in the picture.
 #include "preview/render.h"
 
 #include <atomic>
@@ -21,64 +21,158 @@ struct Scene {
   PreviewOptions options;
 };
 
-// What one thread keeps between rows: the row polynomial for each sample
-// height, and the samples' colours summed per pixel.
+// Rows are rendered in bands of this many, a band by one thread, so that
+// the samples of a band find the depths above and below them among its
+// own. Every sample's colour is the same in any band layout.
+constexpr int band_rows = 8;
+
+// One row of samples: its height, its polynomial, what its rays met. A row
+// just outside a band is traced only at the samples a normal needs.
+struct SampleRow {
+  int index = 0;  // from the top of the picture
+  double v = 0;
+  RowPolynomial row;
+  std::vector<ClearHalves> clear;
+  std::vector<RaySample> samples;
+  bool prepared = false;
+  std::vector<unsigned char> traced;
+};
+
+// What one thread keeps between bands: the last three rows of samples and
+// the rows just above and below the band, the samples' colours summed per
+// pixel, and the samples' positions along a row.
 struct Workspace {
-  RowPolynomial rows[2];
+  SampleRow window[3];
+  SampleRow margin_above, margin_below;
   TraceScratch scratch;
   std::vector<Colour> sums;
   std::vector<double> u;
-  std::vector<ClearHalves> clear;
 };
 
-void render_row(const Scene& scene, int row, Workspace& work, Image& image) {
-  const PreviewOptions& options = scene.options;
-  int samples = options.supersample ? 2 : 1;
-  double offset = options.supersample ? 0.25 : 0.5;
-  double spacing = 0.5;
-  std::size_t width = static_cast<std::size_t>(options.width);  // at least 1
-  TraceScene trace = {&scene.polynomial, options.radius, spacing * scene.grid.step};
-  work.sums.assign(width, Colour{0, 0, 0});
-  for (int sub_row = 0; sub_row < samples; ++sub_row) {
-    double v = scene.grid.top - (row + offset + sub_row * spacing) * scene.grid.step;
-    restrict_to_row(scene.polynomial, v, work.rows[sub_row]);
-    work.u.clear();
-    for (std::size_t column = 0; column < width; ++column)
-      for (int sub_column = 0; sub_column < samples; ++sub_column)
-        work.u.push_back(scene.grid.left +
-                         (static_cast<double>(column) + offset + sub_column * spacing) * scene.grid.step);
-    clear_halves_of_row(work.rows[sub_row], v, options.radius, work.u, work.clear);
-    for (std::size_t column = 0; column < width; ++column)
-      for (std::size_t sub_column = 0; sub_column < static_cast<std::size_t>(samples); ++sub_column) {
-        std::size_t sample = column * static_cast<std::size_t>(samples) + sub_column;
-        Colour colour = trace_ray(trace, work.rows[sub_row], work.u[sample], v, work.clear[sample], work.scratch);
-        Colour& sum = work.sums[column];
-        sum.red += colour.red;
-        sum.green += colour.green;
-        sum.blue += colour.blue;
-      }
+struct Sampling {
+  int per_side;    // samples a pixel along each side
+  double offset;   // of the first sample from the pixel's corner, in pixels
+  double spacing;  // between samples, in pixels
+};
+
+Sampling sampling_of(const PreviewOptions& options) {
+  return options.supersample ? Sampling{2, 0.25, 0.5} : Sampling{1, 0.5, 1};
+}
+
+// The row's polynomial and which halves of its chords hold no root.
+void prepare_row(const Scene& scene, int index, const std::vector<double>& u, SampleRow& out) {
+  Sampling sampling = sampling_of(scene.options);
+  out.index = index;
+  out.v = scene.grid.top - (sampling.offset + index * sampling.spacing) * scene.grid.step;
+  restrict_to_row(scene.polynomial, out.v, out.row);
+  clear_halves_of_row(out.row, out.v, scene.options.radius, u, out.clear);
+  out.samples.resize(u.size());
+  out.prepared = true;
+}
+
+void trace_row(const Scene& scene, int index, const TraceScene& trace, Workspace& work, SampleRow& out) {
+  prepare_row(scene, index, work.u, out);
+  for (std::size_t i = 0; i < work.u.size(); ++i)
+    out.samples[i] = trace_sample(trace, out.row, work.u[i], out.v, out.clear[i], work.scratch);
+}
+
+// The sample of a row outside the band, traced as its own band traces it.
+const RaySample* margin_sample(const Scene& scene, const TraceScene& trace, std::size_t i, Workspace& work,
+                               SampleRow& margin) {
+  if (!margin.prepared) {
+    prepare_row(scene, margin.index, work.u, margin);
+    margin.traced.assign(work.u.size(), 0);
   }
-  double weight = 1.0 / (samples * samples);
+  if (!margin.traced[i]) {
+    margin.samples[i] = trace_sample(trace, margin.row, work.u[i], margin.v, margin.clear[i], work.scratch);
+    margin.traced[i] = 1;
+  }
+  return &margin.samples[i];
+}
+
+// Adds the colours of a row of samples, those that wait for a normal
+// finished from their neighbours (a null above or below: the margin row).
+void add_row(const Scene& scene, const TraceScene& trace, const SampleRow& row, const SampleRow* above,
+             const SampleRow* below, Workspace& work) {
+  std::size_t count = row.samples.size();
+  std::size_t per_side = static_cast<std::size_t>(sampling_of(scene.options).per_side);
+  for (std::size_t i = 0; i < count; ++i) {
+    const RaySample& sample = row.samples[i];
+    Colour colour = sample.colour;
+    if (sample.awaits_normal) {
+      NeighbourSamples neighbours = {
+          i > 0 ? &row.samples[i - 1] : nullptr, i + 1 < count ? &row.samples[i + 1] : nullptr,
+          below != nullptr ? &below->samples[i] : margin_sample(scene, trace, i, work, work.margin_below),
+          above != nullptr ? &above->samples[i] : margin_sample(scene, trace, i, work, work.margin_above)};
+      colour = finish_sample(trace, row.row, work.u[i], row.v, sample, neighbours, work.scratch);
+    }
+    Colour& sum = work.sums[i / per_side];
+    sum.red += colour.red;
+    sum.green += colour.green;
+    sum.blue += colour.blue;
+  }
+}
+
+void write_pixel_row(const Scene& scene, int row, Workspace& work, Image& image) {
+  int per_side = sampling_of(scene.options).per_side;
+  double weight = 1.0 / (per_side * per_side);
+  std::size_t width = static_cast<std::size_t>(scene.options.width);
   std::uint8_t* out = &image.rgb[static_cast<std::size_t>(row) * width * 3];
   for (std::size_t column = 0; column < width; ++column) {
-    const Colour& sum = work.sums[column];
+    Colour& sum = work.sums[column];
     Rgb rgb = rgb_of({sum.red * weight, sum.green * weight, sum.blue * weight});
     out[3 * column] = rgb.red;
     out[3 * column + 1] = rgb.green;
     out[3 * column + 2] = rgb.blue;
+    sum = Colour{0, 0, 0};
   }
 }
 
-void render_rows(const Scene& scene, std::atomic<int>& next_row, Image& image) {
+// The rows of samples of a band are traced one after another; each is
+// finished once the next is traced, from the one before and the one after.
+void render_band(const Scene& scene, int band, Workspace& work, Image& image) {
+  const PreviewOptions& options = scene.options;
+  Sampling sampling = sampling_of(options);
+  std::size_t width = static_cast<std::size_t>(options.width);  // at least 1
+  // An eighth of a pixel keeps the searches' curvature error small.
+  TraceScene trace = {&scene.polynomial, options.radius, sampling.spacing * scene.grid.step,
+                      0.125 * scene.grid.step};
+  work.u.clear();
+  for (std::size_t column = 0; column < width; ++column)
+    for (int sub_column = 0; sub_column < sampling.per_side; ++sub_column)
+      work.u.push_back(scene.grid.left +
+                       (static_cast<double>(column) + sampling.offset + sub_column * sampling.spacing) *
+                           scene.grid.step);
+  work.sums.assign(width, Colour{0, 0, 0});
+  int first_row = band * band_rows;
+  int rows = options.height - first_row < band_rows ? options.height - first_row : band_rows;
+  int first = first_row * sampling.per_side, count = rows * sampling.per_side;
+  work.margin_above.index = first - 1;
+  work.margin_below.index = first + count;
+  work.margin_above.prepared = work.margin_below.prepared = false;
+  for (int j = 0; j <= count; ++j) {
+    if (j < count) trace_row(scene, first + j, trace, work, work.window[j % 3]);
+    if (j == 0) continue;
+    int done = j - 1;
+    const SampleRow* above = done > 0 ? &work.window[(done - 1) % 3] : nullptr;
+    const SampleRow* below = j < count ? &work.window[j % 3] : nullptr;
+    add_row(scene, trace, work.window[done % 3], above, below, work);
+    if ((done + 1) % sampling.per_side == 0)
+      write_pixel_row(scene, first_row + done / sampling.per_side, work, image);
+  }
+}
+
+void render_bands(const Scene& scene, std::atomic<int>& next_band, Image& image) {
   Workspace work;
-  for (int row = next_row++; row < scene.options.height; row = next_row++)
-    render_row(scene, row, work, image);
+  int bands = (scene.options.height + band_rows - 1) / band_rows;
+  for (int band = next_band++; band < bands; band = next_band++) render_band(scene, band, work, image);
 }
 
 int thread_count(const PreviewOptions& options) {
   int count = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
   if (count < 1) count = 1;
-  return count < options.height ? count : options.height;
+  int bands = (options.height + band_rows - 1) / band_rows;
+  return count < bands ? count : bands;
 }
 
 bool is_renderable(const std::vector<double>& coefficients, int order, const PreviewOptions& options) {
@@ -98,18 +192,18 @@ Image render_surface(const std::vector<double>& coefficients, int order, const P
   std::size_t width = static_cast<std::size_t>(options.width);
   std::size_t height = static_cast<std::size_t>(options.height);
   image.rgb.assign(width * height * 3, 0);
-  std::atomic<int> next_row(0);
+  std::atomic<int> next_band(0);
   std::vector<std::thread> workers;
   // The calling thread works too; a thread that cannot be started leaves its
   // rows to the others.
   for (int i = 1; i < thread_count(options); ++i) {
     try {
-      workers.emplace_back(render_rows, std::cref(scene), std::ref(next_row), std::ref(image));
+      workers.emplace_back(render_bands, std::cref(scene), std::ref(next_band), std::ref(image));
     } catch (const std::system_error&) {
       break;
     }
   }
-  render_rows(scene, next_row, image);
+  render_bands(scene, next_band, image);
   for (std::thread& worker : workers) worker.join();
   if (options.axes) draw_axes(frame, image);
   return image;

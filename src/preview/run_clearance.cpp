@@ -40,7 +40,7 @@ double bound_at(const RowPolynomial& row, double u_reach, double s_reach) {
   double total = 0;
   for (int k = n; k >= 0; --k) {
     double inner = 0;
-    for (int i = n - k; i >= 0; --i) inner = inner * u_reach + row.bound[static_cast<std::size_t>(k * (n + 1) + i)];
+    for (int i = n - k; i >= 0; --i) inner = inner * u_reach + row.bound[static_cast<std::size_t>(i * (n + 1) + k)];
     total = total * s_reach + inner;
   }
   return total;
@@ -54,7 +54,7 @@ void bernstein_in_u(const RowPolynomial& row, double u0, double u1, double b[sid
   int n = row.order;
   for (int i = 0; i <= n; ++i)
     for (int k = 0; k <= n; ++k)
-      b[i][k] = i + k <= n ? row.coef[static_cast<std::size_t>(k * (n + 1) + i)] : 0;
+      b[i][k] = i + k <= n ? row.coef[static_cast<std::size_t>(i * (n + 1) + k)] : 0;
   // Taylor coefficients in u at u0, by repeated synthetic division.
   if (u0 != 0)
     for (int j = 0; j < n; ++j)
@@ -67,27 +67,38 @@ void bernstein_in_u(const RowPolynomial& row, double u0, double u1, double b[sid
     power *= u1 - u0;
   }
   // b_i = sum over j <= i of C(i, j) g_j, as n rounds of partial sums.
+  // Before round r, row i - 1 is 0 beyond s^(n - i + r): that is where the
+  // round can stop adding it in.
   for (int r = 1; r <= n; ++r)
     for (int i = n; i >= r; --i)
-      for (int k = 0; k <= n; ++k) b[i][k] += b[i - 1][k];
+      for (int k = 0; k <= n - i + r; ++k) b[i][k] += b[i - 1][k];
 }
 
 // Whether the Bernstein coefficients in s over [0, direction * reach]
 // (direction -1 or 1) of every row of b keep one sign, clear of noise.
+// Rows go a few at a time, side by side, so that the compiler can do their
+// sums together; a block past the last row repeats the last.
 bool side_keeps_sign(const double b[side][side], int n, double direction, double reach, double noise) {
+  constexpr int rows_at_once = 4;
   double scale[side], power = 1;
   for (int k = 0; k <= n; ++k) {
     scale[k] = power / binomial(n, k);
     power *= direction * reach;
   }
   bool positive = b[0][0] > 0;
-  for (int i = 0; i <= n; ++i) {
-    double c[side];
-    for (int k = 0; k <= n; ++k) c[k] = b[i][k] * scale[k];
-    for (int r = 1; r <= n; ++r)
-      for (int k = n; k >= r; --k) c[k] += c[k - 1];
+  for (int first = 0; first <= n; first += rows_at_once) {
+    double c[side][rows_at_once];
     for (int k = 0; k <= n; ++k)
-      if (positive ? !(c[k] > noise) : !(c[k] < -noise)) return false;
+      for (int lane = 0; lane < rows_at_once; ++lane) {
+        int i = first + lane < n ? first + lane : n;
+        c[k][lane] = b[i][k] * scale[k];
+      }
+    for (int r = 1; r <= n; ++r)
+      for (int k = n; k >= r; --k)
+        for (int lane = 0; lane < rows_at_once; ++lane) c[k][lane] += c[k - 1][lane];
+    for (int k = 0; k <= n; ++k)
+      for (int lane = 0; lane < rows_at_once; ++lane)
+        if (positive ? !(c[k][lane] > noise) : !(c[k][lane] < -noise)) return false;
   }
   return true;
 }

@@ -20,29 +20,26 @@ struct Direction {
   double x, y, z;
 };
 
-// Evenly spread over the sphere; the axes and diagonals are added because
-// the highest terms of many surfaces vanish exactly there.
-std::vector<Direction> make_directions() {
-  std::vector<Direction> directions;
-  const double golden_angle = std::acos(-1.0) * (3 - std::sqrt(5.0));
-  for (int i = 0; i < lattice_points; ++i) {
-    double z = 1 - (2.0 * i + 1) / lattice_points, across = std::sqrt(1 - z * z);
-    directions.push_back({across * std::cos(golden_angle * i), across * std::sin(golden_angle * i), z});
-  }
-  const double diagonal = 1 / std::sqrt(3.0);
-  for (int sign = -1; sign <= 1; sign += 2) {
-    directions.push_back({1.0 * sign, 0, 0});
-    directions.push_back({0, 1.0 * sign, 0});
-    directions.push_back({0, 0, 1.0 * sign});
-    for (int sy = -1; sy <= 1; sy += 2)
-      for (int sz = -1; sz <= 1; sz += 2) directions.push_back({sign * diagonal, sy * diagonal, sz * diagonal});
-  }
-  return directions;
-}
+// The axes and diagonals, as signs: the highest terms of many surfaces
+// vanish exactly there.
+constexpr int special_directions[14][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},   {0, -1, 0},  {0, 0, 1},
+                                           {0, 0, -1}, {1, 1, 1},  {1, 1, -1},  {1, -1, 1},  {1, -1, -1},
+                                           {-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}};
+constexpr int direction_count = lattice_points + 14;
 
-const std::vector<Direction>& directions() {
-  static const std::vector<Direction> all = make_directions();
-  return all;
+// Direction index of the set: the lattice's points evenly spread over the
+// sphere first, then the axes and diagonals. Made one at a time, as asked
+// for: the warnings' check mostly stops at the first ray, and the sines and
+// cosines of the whole lattice would be most of its time.
+Direction direction_at(int index) {
+  if (index < lattice_points) {
+    const double golden_angle = std::acos(-1.0) * (3 - std::sqrt(5.0));
+    double z = 1 - (2.0 * index + 1) / lattice_points, across = std::sqrt(1 - z * z);
+    return {across * std::cos(golden_angle * index), across * std::sin(golden_angle * index), z};
+  }
+  const int* signs = special_directions[index - lattice_points];
+  double length = signs[0] != 0 && signs[1] != 0 ? 1 / std::sqrt(3.0) : 1;
+  return {signs[0] * length, signs[1] * length, signs[2] * length};
 }
 
 RayPolynomial radial_polynomial(const std::vector<double>& coefficients, int order, Direction d) {
@@ -107,8 +104,8 @@ bool surface_within(const std::vector<double>& coefficients, int order, double r
   std::vector<double> scaled = scaled_to_one(coefficients);
   double root = 0;
   bool crosses = false;
-  for (Direction d : directions()) {
-    RayPolynomial ray = radial_polynomial(scaled, order, d);
+  for (int index = 0; index < direction_count; ++index) {
+    RayPolynomial ray = radial_polynomial(scaled, order, direction_at(index));
     if (first_root(ray, 0, radius, std::ldexp(radius, -24), root, crosses)) return true;
   }
   return false;
@@ -124,8 +121,8 @@ double holding_radius(const std::vector<double>& coefficients, int order) {
   // bound (x^2 + y^2 - z along +z).
   bool signs[2][2] = {{false, false}, {false, false}};  // [highest degree?][positive?]
   double farthest = -1;
-  for (Direction d : directions()) {
-    RayPolynomial ray = radial_polynomial(scaled, order, d);
+  for (int index = 0; index < direction_count; ++index) {
+    RayPolynomial ray = radial_polynomial(scaled, order, direction_at(index));
     int top = clear_top(ray);
     if (top < 0) continue;  // a line of the surface through the origin
     signs[top == top_degree][ray.coef[top] > 0] = true;

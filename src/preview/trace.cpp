@@ -2,7 +2,9 @@
 // Where P's gradient vanishes on the surface (a squared factor, a grazing
 // ray, a curve where P vanishes to higher order, like the heart's equator)
 // the gradient at the root is noise; there the normal comes from the depths
-// that rays a little to each side find, which stay exact.
+// of the neighbouring rays, which stay exact: those of the picture where
+// the caller has them, since searching afresh is most of the cost where
+// noise swamps P over wide stretches.
 #include "preview/trace.h"
 
 #include <cmath>
@@ -38,9 +40,12 @@ int sign_in_front(const RayPolynomial& ray, double s, double radius, double& t) 
   return 0;
 }
 
+// A depth beside the ray's counts within this many steps of it; beyond lies
+// another sheet, or the rim.
+constexpr double same_sheet = 6;
+
 // The slope ds/du (or ds/dv) from the depths a step h to each side, when at
-// least one side meets the surface within six steps of the ray's depth;
-// beyond lies another sheet, or the rim.
+// least one side meets the surface near the ray's depth.
 struct Side {
   bool hit;
   double s;
@@ -61,7 +66,7 @@ Side side_hit(const RowPolynomial& row, double u, double v, double s, double h, 
   double off_axis = u * u + v * v;
   if (off_axis >= radius * radius) return side;
   double half_chord = std::sqrt(radius * radius - off_axis);
-  double low = std::fmax(-half_chord, s - 6 * h), high = std::fmin(half_chord, s + 6 * h);
+  double low = std::fmax(-half_chord, s - same_sheet * h), high = std::fmin(half_chord, s + same_sheet * h);
   if (low >= high) return side;
   restrict_to_ray(row, u, ray);
   bool crosses = false;
@@ -69,12 +74,11 @@ Side side_hit(const RowPolynomial& row, double u, double v, double s, double h, 
   return side;
 }
 
-// The normal of the depth map s(u, v), (-s_u, -s_v, 1), turned to where P
-// grows: against depth when P is positive in front.
-bool normal_from_depths(const TraceScene& scene, const RowPolynomial& row, double u, double v, double s,
-                        int front_sign, TraceScratch& scratch, double gradient[3]) {
-  // A quarter of the spacing keeps the differences' curvature error small.
-  double h = 0.25 * scene.spacing, r = scene.radius, slope_u = 0, slope_v = 0;
+// The slopes from the depths that rays a step h to each side find near s,
+// searched afresh; false where neither side of u or of v meets the sheet.
+bool slopes_from_searches(const TraceScene& scene, const RowPolynomial& row, double u, double v, double s,
+                          double h, TraceScratch& scratch, double& slope_u, double& slope_v) {
+  double r = scene.radius;
   Side left = side_hit(row, u - h, v, s, h, r, scratch.neighbour);
   Side right = side_hit(row, u + h, v, s, h, r, scratch.neighbour);
   if (!slope_from(left, right, s, h, slope_u)) return false;
@@ -86,33 +90,67 @@ bool normal_from_depths(const TraceScene& scene, const RowPolynomial& row, doubl
   }
   Side below = side_hit(scratch.below, u, v - h, s, h, r, scratch.neighbour);
   Side above = side_hit(scratch.above, u, v + h, s, h, r, scratch.neighbour);
-  if (!slope_from(below, above, s, h, slope_v)) return false;
-  double sign = front_sign > 0 ? -1 : 1;
-  gradient[0] = -sign * slope_u;
-  gradient[1] = -sign * slope_v;
-  gradient[2] = sign;
+  return slope_from(below, above, s, h, slope_v);
+}
+
+// The slope between the first hits of two neighbours a step h to each side,
+// where both lie on the sheet and the depth map is smooth across: the two
+// one-sided slopes agree. Elsewhere (a rim, a crease, another sheet in
+// front, a depth that noise moved) the searches with their shorter step
+// decide.
+bool smooth_slope(const RaySample* before, const RaySample* after, double s, double h, double& slope) {
+  constexpr double disagreement = 0.1;
+  if (before == nullptr || after == nullptr || !before->hit || !after->hit) return false;
+  double from_before = (s - before->s) / h, to_after = (after->s - s) / h;
+  if (std::fabs(to_after - from_before) > disagreement * (1 + std::fabs(from_before) + std::fabs(to_after)))
+    return false;
+  slope = (after->s - before->s) / (2 * h);
   return true;
 }
 
 }  // namespace
 
-Colour trace_ray(const TraceScene& scene, const RowPolynomial& row, double u, double v, ClearHalves clear,
-                 TraceScratch& scratch) {
-  double s = 0;
+RaySample trace_sample(const TraceScene& scene, const RowPolynomial& row, double u, double v, ClearHalves clear,
+                       TraceScratch& scratch) {
+  RaySample sample = {colour_of(background_rgb), false, false, 0, 0, 0};
+  if (u * u + v * v >= scene.radius * scene.radius) return sample;
   bool crosses = false;
-  if (u * u + v * v >= scene.radius * scene.radius) return colour_of(background_rgb);
-  if (!first_hit(row, u, v, scene.radius, clear, scratch.ray, s, crosses)) return colour_of(empty_ball_rgb);
+  sample.hit = first_hit(row, u, v, scene.radius, clear, scratch.ray, sample.s, crosses);
+  if (!sample.hit) {
+    sample.colour = colour_of(empty_ball_rgb);
+    return sample;
+  }
   double gradient[3] = {0, 0, 0};
   if (crosses) {
-    view_gradient(row, scratch.ray, u, s, gradient);
-    return surface_colour(gradient);
+    view_gradient(row, scratch.ray, u, sample.s, gradient);
+    sample.colour = surface_colour(gradient);
+    return sample;
   }
   // For P = Q^2 the gradient in front, 2Q grad Q, still faces as Q does:
   // the fallback at the rim, where the neighbours miss.
-  double t = s;
-  int front_sign = sign_in_front(scratch.ray, s, scene.radius, t);
-  if (front_sign == 0) return surface_colour(gradient);
-  if (!normal_from_depths(scene, row, u, v, s, front_sign, scratch, gradient))
-    view_gradient(row, scratch.ray, u, t, gradient);
+  sample.t = sample.s;
+  sample.front_sign = sign_in_front(scratch.ray, sample.s, scene.radius, sample.t);
+  sample.awaits_normal = sample.front_sign != 0;
+  sample.colour = surface_colour(gradient);
+  return sample;
+}
+
+Colour finish_sample(const TraceScene& scene, const RowPolynomial& row, double u, double v,
+                     const RaySample& sample, const NeighbourSamples& neighbours, TraceScratch& scratch) {
+  // The normal of the depth map s(u, v), (-s_u, -s_v, 1), turned to where P
+  // grows: against depth when P is positive in front.
+  double s = sample.s, slope_u = 0, slope_v = 0, gradient[3];
+  bool found = (smooth_slope(neighbours.left, neighbours.right, s, scene.spacing, slope_u) &&
+                smooth_slope(neighbours.below, neighbours.above, s, scene.spacing, slope_v)) ||
+               slopes_from_searches(scene, row, u, v, s, scene.search_step, scratch, slope_u, slope_v);
+  if (found) {
+    double sign = sample.front_sign > 0 ? -1 : 1;
+    gradient[0] = -sign * slope_u;
+    gradient[1] = -sign * slope_v;
+    gradient[2] = sign;
+  } else {
+    restrict_to_ray(row, u, scratch.ray);
+    view_gradient(row, scratch.ray, u, sample.t, gradient);
+  }
   return surface_colour(gradient);
 }

@@ -5,7 +5,7 @@
 #include "preview/run_clearance.h"
 #include "preview/shading.h"
 
-// Scratch space for one thread's rays. The rows a little below and above the
+// Scratch space for one thread's rays. The rows one step below and above a
 // ray's are kept for the next ray at the same height.
 struct TraceScratch {
   RayPolynomial ray;
@@ -16,16 +16,44 @@ struct TraceScratch {
 };
 
 // What every ray of a picture shares: the polynomial, the clipping ball's
-// radius and the distance between neighbouring rays.
+// radius, the distance between neighbouring samples (along a row and from
+// one row to the next) and the step of the searches for depths beside a
+// ray where the samples' depths do not give its normal.
 struct TraceScene {
   const ViewPolynomial* polynomial;
   double radius;
   double spacing;
+  double search_step;
+};
+
+// What the ray through (u, v) meets first. Where P's gradient there is
+// noise, the colour waits for the depths of the rays around it.
+struct RaySample {
+  Colour colour;
+  bool hit;            // the surface, within the ball
+  bool awaits_normal;  // colour is not set yet
+  double s;            // the depth of the hit
+  double t;            // a depth a little in front of it, where P is clear of noise
+  int front_sign;      // P's sign there
 };
 
 // The ray through (u, v) on the screen, where row holds the polynomial at
 // height v. The surface is clipped to the ball and left open where the ball
 // cuts it: through the cut one sees the surface's other side, in the inside
 // colour. clear: the halves of the chord already known to hold no root.
-Colour trace_ray(const TraceScene& scene, const RowPolynomial& row, double u, double v, ClearHalves clear,
-                 TraceScratch& scratch);
+RaySample trace_sample(const TraceScene& scene, const RowPolynomial& row, double u, double v, ClearHalves clear,
+                       TraceScratch& scratch);
+
+// The samples one spacing to the left, right, below and above, where the
+// caller has them; a null one is searched for.
+struct NeighbourSamples {
+  const RaySample* left;
+  const RaySample* right;
+  const RaySample* below;
+  const RaySample* above;
+};
+
+// The colour of a sample that awaits its normal: from the slopes of the
+// depth map between its neighbours.
+Colour finish_sample(const TraceScene& scene, const RowPolynomial& row, double u, double v,
+                     const RaySample& sample, const NeighbourSamples& neighbours, TraceScratch& scratch);

@@ -55,6 +55,10 @@ TEST(FirstRoot, FindsTheSmallestRootInTheInterval) {
       // q is within noise of zero for about 0.003 on each side of a fifth-
       // order root: the first point of that zone is taken.
       {"fifth-order root", from_roots({0.3, 0.3, 0.3, 0.3, 0.3}, 0, 0), -1, 1, true, 0.3, 5e-3, 0},
+      // Odd degree, both sides of 0 searched: the first root before 0, then
+      // one past it with nothing before.
+      {"odd degree, roots on both sides", from_roots({0.6, -0.5, 0.2}, 0, 0), -1, 1, true, -0.5, 1e-6, 1},
+      {"odd degree, first root past 0", from_roots({0.4, -1.5, 1.7}, 0, 0), -1, 1, true, 0.4, 1e-6, 1},
       {"pair 1e-5 apart", from_roots({0.3 + 1e-5, 0.3}, 0, 0), -1, 1, true, 0.3, 1e-6, 1},
       {"no real root", from_roots({}, 1, 1), -1, 1, false, 0, 1e-6, 0},
       {"roots outside", from_roots({2, -3}, 0, 0), -1, 1, false, 0, 1e-6, 0},

@@ -124,20 +124,27 @@ TEST(RenderSurface, SphereMaskIsExactAndDoubleRootsDoNotVanish) {
 
 // P = Q^2 has the surface of Q with a vanishing gradient on it; the direction
 // of the gradient just in front, 2Q grad Q, lights it as Q is lit.
+// Every normal of the squared sphere comes from depths: those of the
+// neighbouring samples, across the bands of rows too, or of searches near
+// the rim; with one ray a pixel and with 2x2.
 TEST(RenderSurface, SquaredSphereIsShadedLikeTheSphere) {
-  PreviewOptions options = small_view(30, 25, 2);
-  Image plain = render_text(sphere, options);
-  Image squared = render_text("(x^2 + y^2 + z^2 - 1)^2.", options);
-  int compared = 0;
-  for (int i = 0; i < 64 * 64; ++i) {
-    Rgb a = pixel(plain, i % 64, i / 64), b = pixel(squared, i % 64, i / 64);
-    if (!is_surface(a) || !is_surface(b)) continue;
-    ++compared;
-    EXPECT_NEAR(a.red, b.red, 3) << i % 64 << "," << i / 64;
-    EXPECT_NEAR(a.green, b.green, 3) << i % 64 << "," << i / 64;
-    EXPECT_NEAR(a.blue, b.blue, 3) << i % 64 << "," << i / 64;
+  for (bool supersample : {false, true}) {
+    SCOPED_TRACE(supersample ? "2x2" : "one ray");
+    PreviewOptions options = small_view(30, 25, 2);
+    options.supersample = supersample;
+    Image plain = render_text(sphere, options);
+    Image squared = render_text("(x^2 + y^2 + z^2 - 1)^2.", options);
+    int compared = 0;
+    for (int i = 0; i < 64 * 64; ++i) {
+      Rgb a = pixel(plain, i % 64, i / 64), b = pixel(squared, i % 64, i / 64);
+      if (!is_surface(a) || !is_surface(b)) continue;
+      ++compared;
+      EXPECT_NEAR(a.red, b.red, 3) << i % 64 << "," << i / 64;
+      EXPECT_NEAR(a.green, b.green, 3) << i % 64 << "," << i / 64;
+      EXPECT_NEAR(a.blue, b.blue, 3) << i % 64 << "," << i / 64;
+    }
+    EXPECT_GT(compared, 700);
   }
-  EXPECT_GT(compared, 700);
 }
 
 // A ball of radius 0.5 about a point off the centre shows where the view
