@@ -26,7 +26,10 @@ SPHERE_5 = "x^2 + y^2 + z^2 - 25.\n"
 class Readings(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.studio = Studio(STUDIO)
+        # What is read is compared here, not the limits (see Limits): the
+        # longest golden cases take seconds in the sanitized build, more on
+        # a loaded machine, and must not meet the 10 s default.
+        cls.studio = Studio(STUDIO, "--time-limit", "120")
         cls.client = cls.studio.connection()
         cls.page = cls.client.new_page()
 
