@@ -3,7 +3,9 @@
 // mean no root there (convex hull), so no ray of the run meets the surface
 // on that side of s = 0. A run that fails is split in two, down to runs of
 // four times the order (8 at least): a box costs about order^3, a ray's
-// search order^2, and shorter runs cost more than they save.
+// search order^2, and shorter runs cost more than they save. Across a
+// surface's silhouette most boxes fail; their first ray alone, at order^2,
+// usually shows it first.
 #include "preview/run_clearance.h"
 
 #include <cmath>
@@ -74,17 +76,53 @@ void bernstein_in_u(const RowPolynomial& row, double u0, double u1, double b[sid
       for (int k = 0; k <= n - i + r; ++k) b[i][k] += b[i - 1][k];
 }
 
+// first[k] = b[0][k] of bernstein_in_u, the coefficient of s^k on the ray at
+// u0: the same Horner steps as that row's share of the synthetic division,
+// whose scale is 1 and which the partial sums leave alone, so the bits agree.
+void first_row_in_u(const RowPolynomial& row, double u0, double first[side]) {
+  int n = row.order;
+  for (int k = 0; k <= n; ++k) {
+    double value = row.coef[static_cast<std::size_t>(k)];
+    if (u0 != 0) {
+      value = row.coef[static_cast<std::size_t>((n - k) * (n + 1) + k)];
+      for (int i = n - k - 1; i >= 0; --i) value = row.coef[static_cast<std::size_t>(i * (n + 1) + k)] + u0 * value;
+    }
+    first[k] = value;
+  }
+}
+
+// scale[k] turns the coefficient of s^k into that of B_k over
+// [0, direction * reach].
+void bernstein_scale_in_s(int n, double direction, double reach, double scale[side]) {
+  double power = 1;
+  for (int k = 0; k <= n; ++k) {
+    scale[k] = power / binomial(n, k);
+    power *= direction * reach;
+  }
+}
+
+// side_keeps_sign for the box's first row only, by the same operations: when
+// it fails, the whole box fails on that side.
+bool first_row_keeps_sign(const double first[side], int n, double direction, double reach, double noise) {
+  double scale[side], c[side];
+  bernstein_scale_in_s(n, direction, reach, scale);
+  for (int k = 0; k <= n; ++k) c[k] = first[k] * scale[k];
+  for (int r = 1; r <= n; ++r)
+    for (int k = n; k >= r; --k) c[k] += c[k - 1];
+  bool positive = first[0] > 0;
+  for (int k = 0; k <= n; ++k)
+    if (positive ? !(c[k] > noise) : !(c[k] < -noise)) return false;
+  return true;
+}
+
 // Whether the Bernstein coefficients in s over [0, direction * reach]
 // (direction -1 or 1) of every row of b keep one sign, clear of noise.
 // Rows go a few at a time, side by side, so that the compiler can do their
 // sums together; a block past the last row repeats the last.
 bool side_keeps_sign(const double b[side][side], int n, double direction, double reach, double noise) {
   constexpr int rows_at_once = 4;
-  double scale[side], power = 1;
-  for (int k = 0; k <= n; ++k) {
-    scale[k] = power / binomial(n, k);
-    power *= direction * reach;
-  }
+  double scale[side];
+  bernstein_scale_in_s(n, direction, reach, scale);
   bool positive = b[0][0] > 0;
   for (int first = 0; first <= n; first += rows_at_once) {
     double c[side][rows_at_once];
@@ -114,7 +152,7 @@ void clear_halves_of_row(const RowPolynomial& row, double v, double radius, cons
   if (n < 1) return;
   // Depth-first; a run halves each time, so the stack stays short.
   std::vector<Run> pending;
-  double b[side][side];
+  double b[side][side], first_ray[side];
   for (int first = count - count % longest; first >= 0; first -= longest)
     if (first < count) pending.push_back({first, count - first < longest ? count - first : longest});
   while (!pending.empty()) {
@@ -124,10 +162,16 @@ void clear_halves_of_row(const RowPolynomial& row, double v, double radius, cons
     double u1 = u[static_cast<std::size_t>(run.first + run.count - 1)];
     double reach = widest_half_chord(u0, u1, v, radius);
     if (reach == 0) continue;
-    bernstein_in_u(row, u0, u1, b);
     // Twice a ray's noise: the expansion in u rounds as many times again.
     double noise = 2 * rounding_noise_factor(n) * bound_at(row, std::fabs(u0) + (u1 - u0), reach);
-    bool before = side_keeps_sign(b, n, -1, reach, noise), after = side_keeps_sign(b, n, 1, reach, noise);
+    first_row_in_u(row, u0, first_ray);
+    bool before = first_row_keeps_sign(first_ray, n, -1, reach, noise);
+    bool after = first_row_keeps_sign(first_ray, n, 1, reach, noise);
+    if (before || after) {
+      bernstein_in_u(row, u0, u1, b);
+      before = before && side_keeps_sign(b, n, -1, reach, noise);
+      after = after && side_keeps_sign(b, n, 1, reach, noise);
+    }
     // A part of a run keeps what the whole was found to be clear of.
     if (before || after)
       for (int i = run.first; i < run.first + run.count; ++i) {
