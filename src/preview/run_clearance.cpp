@@ -52,7 +52,8 @@ double bound_at(const RowPolynomial& row, double u_reach, double s_reach) {
 // [0, 1], of degree n in t; shared by both sides of s = 0. Before the sums
 // that raise every column to degree n in t, the entries above the total
 // degree are 0 and stay so: the loops pass over them.
-void bernstein_in_u(const RowPolynomial& row, double u0, double u1, double b[side][side]) {
+void bernstein_in_u(const RowPolynomial& row, const double binomials[side], double u0, double u1,
+                    double b[side][side]) {
   int n = row.order;
   for (int i = 0; i <= n; ++i)
     for (int k = 0; k <= n; ++k)
@@ -64,7 +65,7 @@ void bernstein_in_u(const RowPolynomial& row, double u0, double u1, double b[sid
         for (int k = 0; k < n - i; ++k) b[i][k] += u0 * b[i + 1][k];
   double power = 1;
   for (int i = 0; i <= n; ++i) {
-    double scale = power / binomial(n, i);
+    double scale = power / binomials[i];
     for (int k = 0; k <= n - i; ++k) b[i][k] *= scale;
     power *= u1 - u0;
   }
@@ -93,19 +94,19 @@ void first_row_in_u(const RowPolynomial& row, double u0, double first[side]) {
 
 // scale[k] turns the coefficient of s^k into that of B_k over
 // [0, direction * reach].
-void bernstein_scale_in_s(int n, double direction, double reach, double scale[side]) {
+void bernstein_scale_in_s(const double binomials[side], int n, double direction, double reach,
+                          double scale[side]) {
   double power = 1;
   for (int k = 0; k <= n; ++k) {
-    scale[k] = power / binomial(n, k);
+    scale[k] = power / binomials[k];
     power *= direction * reach;
   }
 }
 
 // side_keeps_sign for the box's first row only, by the same operations: when
 // it fails, the whole box fails on that side.
-bool first_row_keeps_sign(const double first[side], int n, double direction, double reach, double noise) {
-  double scale[side], c[side];
-  bernstein_scale_in_s(n, direction, reach, scale);
+bool first_row_keeps_sign(const double first[side], int n, const double scale[side], double noise) {
+  double c[side];
   for (int k = 0; k <= n; ++k) c[k] = first[k] * scale[k];
   for (int r = 1; r <= n; ++r)
     for (int k = n; k >= r; --k) c[k] += c[k - 1];
@@ -115,14 +116,12 @@ bool first_row_keeps_sign(const double first[side], int n, double direction, dou
   return true;
 }
 
-// Whether the Bernstein coefficients in s over [0, direction * reach]
-// (direction -1 or 1) of every row of b keep one sign, clear of noise.
+// Whether the Bernstein coefficients in s (scale from bernstein_scale_in_s)
+// of every row of b keep one sign, clear of noise.
 // Rows go a few at a time, side by side, so that the compiler can do their
 // sums together; a block past the last row repeats the last.
-bool side_keeps_sign(const double b[side][side], int n, double direction, double reach, double noise) {
+bool side_keeps_sign(const double b[side][side], int n, const double scale[side], double noise) {
   constexpr int rows_at_once = 4;
-  double scale[side];
-  bernstein_scale_in_s(n, direction, reach, scale);
   bool positive = b[0][0] > 0;
   for (int first = 0; first <= n; first += rows_at_once) {
     double c[side][rows_at_once];
@@ -152,7 +151,8 @@ void clear_halves_of_row(const RowPolynomial& row, double v, double radius, cons
   if (n < 1) return;
   // Depth-first; a run halves each time, so the stack stays short.
   std::vector<Run> pending;
-  double b[side][side], first_ray[side];
+  double b[side][side], first_ray[side], binomials[side], before_scale[side], after_scale[side];
+  for (int k = 0; k <= n; ++k) binomials[k] = binomial(n, k);
   for (int first = count - count % longest; first >= 0; first -= longest)
     if (first < count) pending.push_back({first, count - first < longest ? count - first : longest});
   while (!pending.empty()) {
@@ -164,13 +164,15 @@ void clear_halves_of_row(const RowPolynomial& row, double v, double radius, cons
     if (reach == 0) continue;
     // Twice a ray's noise: the expansion in u rounds as many times again.
     double noise = 2 * rounding_noise_factor(n) * bound_at(row, std::fabs(u0) + (u1 - u0), reach);
+    bernstein_scale_in_s(binomials, n, -1, reach, before_scale);
+    bernstein_scale_in_s(binomials, n, 1, reach, after_scale);
     first_row_in_u(row, u0, first_ray);
-    bool before = first_row_keeps_sign(first_ray, n, -1, reach, noise);
-    bool after = first_row_keeps_sign(first_ray, n, 1, reach, noise);
+    bool before = first_row_keeps_sign(first_ray, n, before_scale, noise);
+    bool after = first_row_keeps_sign(first_ray, n, after_scale, noise);
     if (before || after) {
-      bernstein_in_u(row, u0, u1, b);
-      before = before && side_keeps_sign(b, n, -1, reach, noise);
-      after = after && side_keeps_sign(b, n, 1, reach, noise);
+      bernstein_in_u(row, binomials, u0, u1, b);
+      before = before && side_keeps_sign(b, n, before_scale, noise);
+      after = after && side_keeps_sign(b, n, after_scale, noise);
     }
     // A part of a run keeps what the whole was found to be clear of.
     if (before || after)
