@@ -325,6 +325,35 @@ void stream_range(const Walk& w, const View& v, SummandSink& sink) {
   stream_constants_times(*v.expansion, node.first, end, constants, length, v.code, sink, partial);
 }
 
+// A range of a product from this length up is scaled a chunk at a time on
+// vector registers, then added one by one in the same order, as in
+// stream_owned; below it the chunk's set-up costs more than it saves.
+constexpr std::uint32_t min_scaled_run = 32;
+
+// Products upwards (their order shows in no sum), additions downwards.
+
+template <int Length>
+void stream_owned_chunks(const double* coefs, const std::uint64_t* codes, std::uint32_t first, std::uint32_t end,
+                         double factor, const double* chain, int length, std::uint64_t at, double* cells) {
+  double values[scaled_chunk];
+  while (end > first) {
+    std::uint32_t start = end - std::min(end - first, scaled_chunk);
+    std::uint32_t count = end - start;
+    const double* chunk_coefs = coefs + start;
+    for (std::uint32_t k = 0; k < count; ++k) {
+      double value = scaled<Length>(chunk_coefs[k] * factor, chain, length);
+      values[k] = is_negligible_coef(value) ? 0.0 : value;
+    }
+    const std::uint64_t* code_at = codes + end;
+    const double* value_at = values + count;
+    while (value_at != values) {
+      double& sum = cells[*--code_at + at];
+      sum = *--value_at + sum;
+    }
+    end = start;
+  }
+}
+
 // Summand i of one operand times the other's range at ref, right to left,
 // then the chain: b_k * a_i is a_i * b_k bit for bit. Ranges of a power's
 // products are mostly a few summands long: those take a loop inline.
@@ -341,6 +370,11 @@ inline void stream_owned_times(const Expansion& one, std::size_t i, const Expans
     return;
   }
   const ShapeNode& node = other.shape[static_cast<std::size_t>(ref)];
+  if (node.end - node.first >= min_scaled_run) {
+    stream_owned_chunks<Length>(other.coefs.data(), other.codes.data(), node.first, node.end, ai, chain, length, at,
+                                cells);
+    return;
+  }
   for (std::uint32_t k = node.end; k-- > node.first;) {
     double value = scaled<Length>(other.coefs[k] * ai, chain, length);
     double& sum = cells[other.codes[k] + at];
