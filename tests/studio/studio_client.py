@@ -72,8 +72,16 @@ class Connection:
         sent.update(headers or {})
         if isinstance(body, str):
             body = body.encode()
-        self.http.request(method, path, body=body, headers=sent)
-        response = self.http.getresponse()
+        try:
+            self.http.request(method, path, body=body, headers=sent)
+            response = self.http.getresponse()
+        except (BrokenPipeError, ConnectionResetError, http.client.RemoteDisconnected):
+            # The server ends a kept-alive connection left idle for seconds
+            # (while a test runs polyprim-check, say); a browser then opens
+            # a new one and sends the request again, once.
+            self.http.close()
+            self.http.request(method, path, body=body, headers=sent)
+            response = self.http.getresponse()
         return response.status, dict(response.getheaders()), response.read()
 
     def new_page(self):
