@@ -145,6 +145,11 @@ class Page(PageSteps):
 
     def test_3_underline_and_fix(self):
         self.type_text("2x^2+y^2-1.")
+        # The marks of a reading of the text typed so far (a missing full
+        # stop at its end) can still stand: wait for the list of the whole
+        # text's reading, which the same reply draws with its marks.
+        self.wait.until(lambda browser: browser.find_element(By.TAG_NAME, "body").get_attribute("data-reading")
+                        == "done" and self.element("diagnostics").text.startswith("1:2 "))
         mark = self.wait.until(lambda browser: browser.find_elements(By.CSS_SELECTOR, "#backdrop mark"))[0]
         # Column 2: the mark covers the "x" after the "2".
         before = self.browser.execute_script("return arguments[0].previousSibling.textContent", mark)
