@@ -195,12 +195,10 @@ int proven_order(const std::uint8_t* data, std::size_t size) {
   });
 }
 
-// What the mirror finds of the first exponent past the limit, with memory to
-// spare.
+// What the mirror finds of the first exponent past the limit.
 ExponentOutcome mirrored_exponent(const std::uint8_t* data, std::size_t size) {
-  return look_at_parse(data, size, ExponentOutcome{0, false}, [](const Node* root) {
-    return first_exponent_past_limit(root, std::uint64_t{1} << 40);
-  });
+  return look_at_parse(data, size, ExponentOutcome{0, false},
+                       [](const Node* root) { return first_exponent_past_limit(root); });
 }
 
 bool ran_out_of_memory(const Outcome& outcome) {

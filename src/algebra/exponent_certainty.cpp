@@ -58,43 +58,12 @@
 //    overflow, so no trapped fault and no pow message, and no quotient means
 //    no division. The message is formed after the coefficient of its TERM,
 //    which the same bounds cover.
-// 7. Memory. Write |T| = 2n - 1 for the records of an expansion of n TERMs
-//    (counts are exact: each summand is one choice of TERMs, whatever the
-//    shape). The run's records at any time are at most the parsed tree's,
-//    plus for each subtree expanded before X its expansion and the most it
-//    held above its start on the way, plus what X's own rewrite has taken
-//    (a sum over phases bounds their largest). A subtree holds on the way:
-//    a sum or a product the larger of each operand's phase (the left one's
-//    expansion kept during the right one's) and, for a product, both
-//    expansions and what expand_product allocates, at most 4|P||Q| (TERM by
-//    PLUS(a, b): 3 + A(L, a) + A(L, b), three a PLUS when one side is a
-//    TERM; two sums: 3 + 2|P| + 2|Q| + the four parts, within 4|P||Q| by
-//    induction); signs, folds, products of TERMs and powers of TERMs take
-//    nothing. A power e >= 2 of a sum PLUS(a, b) of k TERMs holds, while
-//    forming its series, the terms so far (|a^i| + |b^(e-i)| + 8 each: the
-//    copies are used up by the powers, and two POWER nodes with their
-//    exponents, two TIMES, C and one PLUS; summed in closed form by the
-//    hockey stick), the next term's copies, and what one a^i or b^(e-i) holds
-//    at work; while multiplying it out, every term as factors and as product
-//    (2 C(k + e - 1, e) for the products, by Vandermonde) and what one
-//    product allocates (19 n(a^i) n(b^(e-i)), or 6 when a or b is a TERM,
-//    C times it included), bounded by the whole count. Powers are bounded
-//    this way only where the base is a parsed sum of single TERMs, whose
-//    parts are its parsed operands, and then by tables over its sums;
-//    elsewhere the memory is not proven. X's rewrite is bounded along the
-//    descent: the products formed before the pair it enters, and the series
-//    terms and the powers of them formed before the power it enters.
-//    Beside its records the run holds its task stack, at most one task per
-//    link of a live record (each rewrite pushes tasks for distinct links),
-//    24 bytes each, and the copy and release stacks, one entry per record
-//    at most; vectors grow by doubling and copy, so each maps at most three
-//    times its longest length. Slabs of 2 MB aligned to 2 MB map at most
-//    4 MB. When the mapped memory now and that bound stay within the budget,
-//    no look of the budget can refuse an allocation and no address-space
-//    limit is met.
-// The allocation message itself is not answered early: which allocation is
-// refused (a node, a value node) depends on the resident memory at the
-// moment, which no bound here decides.
+// 7. Memory. The message is the one the run writes when every allocation
+//    it asks for is granted. A run that would hold more records before X
+//    than its budget allows ends, term by term, with the allocation message
+//    instead: a report that the memory the answer needs could not be had.
+//    This answer needs none of it, as the streaming and order paths answer
+//    inputs of any size without the records a term-by-term run would hold.
 #include "algebra/exponent_certainty.h"
 
 #include <algorithm>
@@ -104,20 +73,12 @@
 
 #include "algebra/log_bounds.h"
 #include "algebra/parsed_shapes.h"
-#include "algebra/summand_count.h"
 #include "algebra/tree_facts.h"
 #include "model/limits.h"
-#include "model/memory_budget.h"
 #include "model/tree_fold.h"
 
 namespace {
 
-// What one record of the run may cost at most (7): 40 for the record in a
-// slab that maps twice its size, 144 for its two tasks, 48 and 24 for the
-// copy and release stacks.
-constexpr std::uint64_t bytes_per_record = 80 + 144 + 48 + 24;
-// Whatever else the run maps on the way: its buffers and the vectors' slack.
-constexpr std::uint64_t other_bytes = std::uint64_t{16} << 20;
 // The mirror gives up past these, and the expansion runs.
 constexpr std::size_t largest_mirror_depth = 4096;
 constexpr std::size_t most_mirror_steps = std::size_t{1} << 22;
@@ -145,7 +106,6 @@ struct Part {
   int e;
   int i;
   std::int64_t highest[3];
-  std::uint64_t count;  // TERMs, or a bound above them
 };
 
 struct Top {
@@ -168,34 +128,29 @@ std::uint32_t add_part(Mirror& m, const Part& p) {
 std::uint32_t parsed_part(Mirror& m, const Node* node) {
   ParsedShape leaf;
   const ParsedShape& s = shape_in(m.shapes, node, leaf);
-  Part p{PARSED_PART, node, 0, 0, 0, 0, 0, 0, {s.highest[0], s.highest[1], s.highest[2]}, s.count};
+  Part p{PARSED_PART, node, 0, 0, 0, 0, 0, 0, {s.highest[0], s.highest[1], s.highest[2]}};
   return add_part(m, p);
 }
 
 std::uint32_t product_part(Mirror& m, std::uint32_t a, std::uint32_t b) {
-  Part p{PRODUCT_PART, nullptr, a, b, 0, 0, 0, 0, {0, 0, 0}, 0};
+  Part p{PRODUCT_PART, nullptr, a, b, 0, 0, 0, 0, {0, 0, 0}};
   for (int v = 0; v < 3; ++v) p.highest[v] = capped_exponent(m.parts[a].highest[v] + m.parts[b].highest[v]);
-  p.count = saturating_multiply(m.parts[a].count, m.parts[b].count);
   return add_part(m, p);
 }
 
 std::uint32_t power_part(Mirror& m, std::uint32_t a, int e) {
-  Part p{POWER_PART, nullptr, a, 0, 0, 0, e, 0, {0, 0, 0}, 1};
+  Part p{POWER_PART, nullptr, a, 0, 0, 0, e, 0, {0, 0, 0}};
   for (int v = 0; v < 3; ++v) p.highest[v] = capped_exponent(m.parts[a].highest[v] * e);
-  std::uint64_t n = m.parts[a].count;
-  if (e == 1) p.count = n;
-  if (e >= 2 && n > 1) p.count = power_count(n, e);
   return add_part(m, p);
 }
 
 std::uint32_t series_part(Mirror& m, std::uint32_t a, std::uint32_t b, int e, int i) {
-  Part p{SERIES_PART, nullptr, a, b, 0, 0, e, i, {0, 0, 0}, 0};
+  Part p{SERIES_PART, nullptr, a, b, 0, 0, e, i, {0, 0, 0}};
   for (int v = 0; v < 3; ++v) {
     std::int64_t ha = m.parts[a].highest[v];
     std::int64_t hb = m.parts[b].highest[v];
     p.highest[v] = capped_exponent(std::max(e * hb, i * ha + (e - i) * hb));
   }
-  p.count = power_count(saturating_add(m.parts[a].count, m.parts[b].count), e);
   return add_part(m, p);
 }
 
@@ -206,14 +161,13 @@ void pair_operands(const Part& p, int q, std::uint32_t& x, std::uint32_t& y) {
 }
 
 std::uint32_t pairs_part(Mirror& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, int q) {
-  Part p{PAIRS_PART, nullptr, a, b, c, d, 0, q, {0, 0, 0}, 0};
+  Part p{PAIRS_PART, nullptr, a, b, c, d, 0, q, {0, 0, 0}};
   for (int r = q; r < 4; ++r) {
     std::uint32_t x = 0;
     std::uint32_t y = 0;
     pair_operands(p, r, x, y);
     for (int v = 0; v < 3; ++v)
       p.highest[v] = std::max(p.highest[v], capped_exponent(m.parts[x].highest[v] + m.parts[y].highest[v]));
-    p.count = saturating_add(p.count, saturating_multiply(m.parts[x].count, m.parts[y].count));
   }
   return add_part(m, p);
 }
@@ -314,29 +268,9 @@ bool power_passes(const Mirror& m, std::uint32_t a, int e) {
   return false;
 }
 
-std::uint64_t part_records(const Mirror& m, std::uint32_t a) { return records_of(m.parts[a].count); }
-
-// The allocation bound of 7 for a product of expanded parts.
-std::uint64_t part_product_allocations(const Mirror& m, std::uint32_t a, std::uint32_t b) {
-  return product_allocations(m.parts[a].count, m.parts[b].count);
-}
-
-// The search of 3 and 4, from X down to the TERMs that form the exponent,
-// with the records the run allocates on the way (7), or unknown_records.
-struct Descent {
-  int exponent;
-  std::uint64_t records;  // live above the start of X's rewrite, at most
-};
-
-// The parsed sum behind a part, when the part is the expansion of one.
-const Node* parsed_sum(const Mirror& m, std::uint32_t a) {
-  const Part& p = m.parts[a];
-  return p.kind == PARSED_PART ? sum_below_wrappers(p.parsed) : nullptr;
-}
-
-Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std::uint32_t b, int e) {
-  Descent d{0, 0};
-  auto hold = [&d](std::uint64_t records) { d.records = saturating_add(d.records, records); };
+// The search of 3 and 4, from X down to the TERMs that form the exponent;
+// 0 when the mirror gives up.
+int descend(Mirror& m, bool power, std::uint32_t a, std::uint32_t b, int e) {
   for (std::size_t step = 0; step < most_mirror_steps && !m.gave_up; ++step) {
     if (power) {
       Top base = top_of(m, a, 0);
@@ -344,16 +278,9 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
       if (base.term) {
         std::int64_t raised[3];
         for (int v = 0; v < 3; ++v) raised[v] = capped_exponent(base.exponents[v] * e);
-        d.exponent = reported_exponent(raised);
-        return d;
+        return reported_exponent(raised);
       }
-      const Node* left_sum = parsed_sum(m, base.left);
-      const Node* right_sum = parsed_sum(m, base.right);
-      bool bounded = tables != nullptr && left_sum != nullptr && right_sum != nullptr;
-      std::uint64_t copies = saturating_add(part_records(m, base.left), part_records(m, base.right));
-      if (!bounded) hold(unknown_records);
       if (power_passes(m, base.right, e)) {
-        hold(saturating_add(copies, 8));
         a = base.right;
         continue;
       }
@@ -362,19 +289,6 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
       for (int v = 0; v < 3; ++v) {
         std::int64_t h = m.parts[base.left].highest[v];
         if (h > 0) first = static_cast<int>(std::min<std::int64_t>(first, largest_exponent / h + 1));
-      }
-      if (bounded) {
-        // The terms i < first with their factors, the copies for the term
-        // at first, and the largest of the powers done on the way.
-        const PowerTable* ta = table_of(*tables, left_sum);
-        const PowerTable* tb = table_of(*tables, right_sum);
-        std::uint64_t ka = m.parts[base.left].count;
-        std::uint64_t working =
-            std::max(peak_up_to(ta, first - 1),
-                     saturating_add(records_of(powered_count(ka, first - 1)), peak_up_to(tb, e)));
-        hold(series_records(ka, m.parts[base.right].count, first - 1, e));
-        hold(saturating_add(copies, 8));
-        hold(working);
       }
       a = base.left;
       e = first;
@@ -386,56 +300,33 @@ Descent descend(Mirror& m, PowerTables* tables, bool power, std::uint32_t a, std
     if (ta.term && tb.term) {
       std::int64_t sum[3];
       for (int v = 0; v < 3; ++v) sum[v] = capped_exponent(ta.exponents[v] + tb.exponents[v]);
-      d.exponent = reported_exponent(sum);
-      return d;
+      return reported_exponent(sum);
     }
     if (ta.term || tb.term) {
-      // L*(x + y) or (x + y)*R: the copy of the TERM and one TIMES first.
+      // L*(x + y) or (x + y)*R: the part that passes first.
       std::uint32_t first = ta.term ? tb.left : ta.left;
       std::uint32_t second = ta.term ? tb.right : ta.right;
-      hold(2);
       bool in_first = ta.term ? product_passes(m, a, first) : product_passes(m, first, b);
-      if (!in_first) {
-        std::uint64_t done = ta.term ? part_product_allocations(m, a, first) : part_product_allocations(m, first, b);
-        hold(saturating_add(done, 1));
-      }
       if (ta.term)
         b = in_first ? first : second;
       else
         a = in_first ? first : second;
       continue;
     }
-    // Two sums: the skeleton, then each pair from fresh copies.
-    hold(3);
+    // Two sums: the first pair that passes.
     std::uint32_t operands[4] = {ta.left, ta.right, tb.left, tb.right};
     for (int q = 0; q < 4; ++q) {
       std::uint32_t x = operands[q < 2 ? 0 : 1];
       std::uint32_t y = operands[q % 2 == 0 ? 2 : 3];
-      hold(saturating_add(saturating_add(part_records(m, x), part_records(m, y)), 1));
       if (product_passes(m, x, y) || q == 3) {
         a = x;
         b = y;
         break;
       }
-      hold(part_product_allocations(m, x, y));
     }
   }
   m.gave_up = true;
-  return d;
-}
-
-// Every record of the parsed tree, the exponents' value nodes included.
-std::uint64_t tree_records(const Node* root) {
-  std::uint64_t records = 0;
-  std::vector<const Node*> stack{root};
-  while (!stack.empty()) {
-    const Node* node = stack.back();
-    stack.pop_back();
-    ++records;
-    if (node->left != nullptr) stack.push_back(node->left);
-    if (node->right != nullptr) stack.push_back(node->right);
-  }
-  return records;
+  return 0;
 }
 
 // 6: no quotient, no exponent past the limit, no value near the largest
@@ -469,35 +360,26 @@ std::vector<const Node*> path_to(const Node* root, const Node* target) {
   return path;
 }
 
-// What the mirror finds: the exponent (0 when none), X, the subtrees
-// expanded before it, and the bound of 7 on the run's records.
+// What the mirror finds: the exponent (0 when none), X and the subtrees
+// expanded before it.
 struct Mirrored {
   int exponent;
   const Node* past_limit;
   std::vector<const Node*> done;
-  std::uint64_t records;
 };
 
 Mirrored mirror(const Node* root) {
-  Mirrored found{0, nullptr, {}, unknown_records};
+  Mirrored found{0, nullptr, {}};
   ShapeTable shapes;
   const Node* x = shapes_up_to_limit(root, shapes);
   if (x == nullptr) return found;
 
   // 3 and 4: the descent from X.
   Mirror m{shapes, {}, false};
-  Descent d{0, 0};
-  if (x->kind == POWER) {
-    const Node* base = sum_below_wrappers(x->left);
-    bool sum_base = is_term(base) || shapes.at(base).sum_of_terms;
-    PowerTables tables = power_tables(shapes, base, sum_base ? power_exponent(x) : 0);
-    bool bounded = sum_base && !tables.too_large;
-    d = descend(m, bounded ? &tables : nullptr, true, parsed_part(m, x->left), 0, power_exponent(x));
-  } else {
-    d = descend(m, nullptr, false, parsed_part(m, x->left), parsed_part(m, x->right), 0);
-  }
-  if (m.gave_up || d.exponent == 0) return found;
-  found.exponent = d.exponent;
+  int exponent = x->kind == POWER ? descend(m, true, parsed_part(m, x->left), 0, power_exponent(x))
+                                  : descend(m, false, parsed_part(m, x->left), parsed_part(m, x->right), 0);
+  if (m.gave_up || exponent == 0) return found;
+  found.exponent = exponent;
   found.past_limit = x;
 
   // The subtrees expanded before X: its operands, and the left operand of
@@ -509,18 +391,10 @@ Mirrored mirror(const Node* root) {
     const Node* parent = path[i - 1];
     if (has_right_operand(parent) && parent->right == path[i]) found.done.push_back(parent->left);
   }
-
-  // 7: the records of the run up to the message.
-  found.records = saturating_add(tree_records(root), d.records);
-  for (const Node* node : found.done) {
-    if (is_term(node)) continue;
-    const ParsedShape& shape = shapes.at(node);
-    found.records = saturating_add(found.records, saturating_add(records_of(shape.count), shape.peak));
-  }
   return found;
 }
 
-ExponentOutcome analyse(const Node* root, std::uint64_t free_bytes) {
+ExponentOutcome analyse(const Node* root) {
   // The mirror's tables are released before the facts walks take theirs.
   Mirrored found = mirror(root);
   if (found.exponent == 0) return {0, false};
@@ -535,27 +409,21 @@ ExponentOutcome analyse(const Node* root, std::uint64_t free_bytes) {
   }
   NodeFacts own = x->kind == POWER ? power_of_facts(facts[0].root, power_exponent(x))
                                    : product_of_facts(facts[0].root, facts[1].root);
-  if (own.formed_bits >= overflow_bits || found.records >= unknown_records) return outcome;
-  std::uint64_t bytes =
-      saturating_add(saturating_multiply(found.records, bytes_per_record, UINT64_MAX), other_bytes, UINT64_MAX);
-  outcome.certain = bytes <= free_bytes;
+  outcome.certain = own.formed_bits < overflow_bits;
   return outcome;
 }
 
 }  // namespace
 
-ExponentOutcome first_exponent_past_limit(const Node* root, std::uint64_t free_bytes) {
+ExponentOutcome first_exponent_past_limit(const Node* root) {
   try {
-    return analyse(root, free_bytes);
+    return analyse(root);
   } catch (const std::bad_alloc&) {
     return {0, false};
   }
 }
 
 int certain_exponent_message(const Node* root) {
-  std::uint64_t budget = memory_budget_bytes();
-  std::uint64_t mapped = mapped_bytes();
-  if (budget == UINT64_MAX || mapped >= budget) return 0;
-  ExponentOutcome outcome = first_exponent_past_limit(root, budget - mapped);
+  ExponentOutcome outcome = first_exponent_past_limit(root);
   return outcome.certain ? outcome.exponent : 0;
 }

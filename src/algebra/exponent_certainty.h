@@ -3,8 +3,6 @@
 // whether that run is certain to end with the exponent message for it.
 #pragma once
 
-#include <cstdint>
-
 #include "model/node.h"
 
 struct ExponentOutcome {
@@ -12,14 +10,12 @@ struct ExponentOutcome {
                  // exponent passes the limit, or a shape the mirror leaves
                  // to the expansion)
   bool certain;  // and the run is proven to write nothing before the message:
-                 // no float fault, no pow message, and every record it keeps
-                 // fits within free_bytes
+                 // no float fault and no pow message
 };
 
-// Reads the parsed tree without changing it. free_bytes is the memory the
-// run may still take before its budget refuses an allocation.
-ExponentOutcome first_exponent_past_limit(const Node* root, std::uint64_t free_bytes);
+// Reads the parsed tree without changing it.
+ExponentOutcome first_exponent_past_limit(const Node* root);
 
-// The exponent when the message is certain with the process's own budget,
-// else 0, and then the expansion must run.
+// The exponent when the message is certain, else 0, and then the expansion
+// must run.
 int certain_exponent_message(const Node* root);

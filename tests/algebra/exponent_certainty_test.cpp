@@ -4,7 +4,6 @@
 // with the parser's folding of monomials. Then when the message is certain.
 #include "algebra/exponent_certainty.h"
 
-#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,11 +15,9 @@
 
 namespace {
 
-constexpr std::uint64_t plenty = std::uint64_t{1} << 40;
-
-ExponentOutcome outcome_of(const std::string& input, std::uint64_t free_bytes) {
+ExponentOutcome outcome_of(const std::string& input) {
   Node* root = parse_text(input);
-  ExponentOutcome outcome = first_exponent_past_limit(root, free_bytes);
+  ExponentOutcome outcome = first_exponent_past_limit(root);
   free_tree(root);
   return outcome;
 }
@@ -65,7 +62,7 @@ TEST(ExponentMirrorDeathTest, FindsTheExponentTheExpansionReports) {
     parser_folds_monomials = folds;
     for (const MirrorCase& c : mirror_cases) {
       SCOPED_TRACE(testing::Message() << c.input << " (" << c.shape << ")" << (folds ? ", folded" : ""));
-      int exponent = outcome_of(c.input, plenty).exponent;
+      int exponent = outcome_of(c.input).exponent;
       ASSERT_GT(exponent, 32767);
       std::string message = "Exponent " + std::to_string(exponent) + " is out of range, 32767 is the largest\n$";
       EXPECT_EXIT(expand_with_stdout_on_stderr(c.input), testing::ExitedWithCode(1), message);
@@ -76,7 +73,6 @@ TEST(ExponentMirrorDeathTest, FindsTheExponentTheExpansionReports) {
 
 struct CertaintyCase {
   const char* input;
-  std::uint64_t free_bytes;
   int exponent;
   bool certain;
   const char* why;
@@ -84,34 +80,22 @@ struct CertaintyCase {
 
 TEST(ExponentCertainty, CertainOnlyWhereNothingElseCanComeFirst) {
   const CertaintyCase cases[] = {
-      {"(x^200+1)^200.", plenty, 32800, true, "a few hundred records"},
-      {"(x+1)^16384*(x+1)^16384.", plenty, 32768, true, "two powers of a sum of TERMs"},
-      {"(x^200+1)^200.", std::uint64_t{1} << 20, 32800, false, "more than a megabyte may be needed"},
-      {"(1E300*x^200+1)^200.", plenty, 32800, false, "pow overflows, and says so, before the message"},
-      {"(1E300*x^16384+1)*(1E300*x^16384+1).", plenty, 32768, false, "the product's coefficient overflows"},
-      {"((x^100+1)^2)^200.", plenty, 32800, false, "the memory of a power of a power is not bounded"},
-      {"1/x+(x^200+1)^200.", plenty, 0, false, "a quotient before: left to the expansion"},
-      {"(x+1)^300.", plenty, 0, false, "no exponent passes the limit"},
-      {"x^32767.", plenty, 0, false, "the largest exponent fits"},
+      {"(x^200+1)^200.", 32800, true, "a few hundred records"},
+      {"(x+1)^16384*(x+1)^16384.", 32768, true, "two powers of a sum of TERMs"},
+      {"((x^100+1)^2)^200.", 32800, true, "a power of a power"},
+      {"(x+y+z+1)^200*x^32767.", 32967, true, "millions of records term by term before the message"},
+      {"(1E300*x^200+1)^200.", 32800, false, "pow overflows, and says so, before the message"},
+      {"(1E300*x^16384+1)*(1E300*x^16384+1).", 32768, false, "the product's coefficient overflows"},
+      {"1/x+(x^200+1)^200.", 0, false, "a quotient before: left to the expansion"},
+      {"(x+1)^300.", 0, false, "no exponent passes the limit"},
+      {"x^32767.", 0, false, "the largest exponent fits"},
   };
   for (const CertaintyCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.input << " (" << c.why << ")");
-    ExponentOutcome outcome = outcome_of(c.input, c.free_bytes);
+    ExponentOutcome outcome = outcome_of(c.input);
     EXPECT_EQ(c.exponent, outcome.exponent);
     EXPECT_EQ(c.certain, outcome.certain);
   }
-}
-
-// The bound grows with the records the run keeps: a larger power needs more.
-TEST(ExponentCertainty, LargerRunsNeedMoreMemory) {
-  const std::string small = "(x+y+z+1)^20*x^32767.";
-  const std::string large = "(x+y+z+1)^200*x^32767.";
-  const std::uint64_t enough_for_small = std::uint64_t{64} << 20;
-  EXPECT_TRUE(outcome_of(small, enough_for_small).certain);
-  EXPECT_FALSE(outcome_of(large, enough_for_small).certain);
-  EXPECT_TRUE(outcome_of(large, plenty).certain);
-  EXPECT_EQ(32787, outcome_of(small, plenty).exponent);
-  EXPECT_EQ(32967, outcome_of(large, plenty).exponent);
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 # 32767 (or come near it) while both finish quickly: standard output,
 # standard error and exit status must be the same bytes. The probe names the
 # cases that took the early message; a run in which too few did fails too,
-# since it would not have tested the early message at all (--least-early-share
-# 0 where the program cannot answer early, as under the sanitizers).
+# since it would not have tested the early message at all.
 # Case k of seed s is the same on every run: --seed s --first k --count 1.
 import collections
 import sys

@@ -158,38 +158,37 @@ TEST(MemoryBudget, RunThatFitsWritesItsUsualBytes) {
   EXPECT_GT(budget.peak_bytes, std::uint64_t{64} << 20);
 }
 
-// An exponent past the limit is answered before expanding only where the
-// term-by-term run is proven to reach it within the budget: within 1 GB the
-// first input is answered at once (about 17 MB term by term), while the
-// second's run ends with the allocation message within 100 MB, and the
-// program must then expand it too and end alike.
-TEST(MemoryBudget, ExponentMessageBeforeExpandingOnlyWhereTheRunFits) {
+// An exponent past the limit is answered before expanding whatever the
+// budget: the answer needs none of the records the term-by-term run holds on
+// the way. Within 1 GB the run reaches the message too (about 17 MB); within
+// 100 MB the second one ends with the allocation message instead, which
+// reports memory that the early answer does not ask for.
+TEST(MemoryBudget, ExponentMessageBeforeExpandingTakesNoRecords) {
   struct Case {
     const char* name;
     const char* input;
     std::uint64_t limit;
     const char* want;
-    bool early;
+    const char* tree_writes;
   };
   const Case cases[] = {
       {"fits", "(x+y+z+1)^100*x^32767.", std::uint64_t{1} << 30,
-       "Exponent 32867 is out of range, 32767 is the largest\n", true},
-      {"exhausts", "(x+y+z+1)^200*x^32767.", std::uint64_t{100} << 20, "Failed to allocate a node\n", false},
+       "Exponent 32867 is out of range, 32767 is the largest\n",
+       "Exponent 32867 is out of range, 32767 is the largest\n"},
+      {"exhausts", "(x+y+z+1)^200*x^32767.", std::uint64_t{100} << 20,
+       "Exponent 32967 is out of range, 32767 is the largest\n", "Failed to allocate a node\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunResult program = run({POLYPRIM_BUDGET_PROBE, std::to_string(c.limit)}, c.input, c.name, 0);
     RunResult tree = run({POLYPRIM_BUDGET_PROBE, std::to_string(c.limit), "tree"}, c.input, c.name, 0);
-    EXPECT_EQ(c.want, tree.out);
+    EXPECT_EQ(c.want, program.out);
+    EXPECT_EQ("", program.err);
+    EXPECT_EQ(1, program.status);
+    EXPECT_EQ(c.tree_writes, tree.out);
     EXPECT_EQ(1, tree.status);
-    EXPECT_EQ(tree.out, program.out);
-    EXPECT_EQ(tree.err, program.err);
-    EXPECT_EQ(tree.status, program.status);
-    // The sanitizer's address space passes any budget, so it never answers early.
-    if (c.early && !sanitized) {
-      EXPECT_LT(program.peak_bytes, std::uint64_t{8} << 20);
-      EXPECT_GT(tree.peak_bytes, std::uint64_t{12} << 20);
-    }
+    EXPECT_LT(program.peak_bytes, std::uint64_t{8} << 20);
+    EXPECT_GT(tree.peak_bytes, std::uint64_t{12} << 20);
   }
 }
 
