@@ -187,8 +187,11 @@ TEST(MemoryBudget, ExponentMessageBeforeExpandingTakesNoRecords) {
     EXPECT_EQ(1, program.status);
     EXPECT_EQ(c.tree_writes, tree.out);
     EXPECT_EQ(1, tree.status);
-    EXPECT_LT(program.peak_bytes, std::uint64_t{8} << 20);
-    EXPECT_GT(tree.peak_bytes, std::uint64_t{12} << 20);
+    // The sanitizers' own memory comes first in both runs.
+    if (!sanitized) {
+      EXPECT_LT(program.peak_bytes, std::uint64_t{8} << 20);
+    }
+    EXPECT_GT(tree.peak_bytes, program.peak_bytes + (std::uint64_t{8} << 20));
   }
 }
 
