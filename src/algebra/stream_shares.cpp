@@ -111,16 +111,34 @@ Profile node_profile(const Plan& plan, const PlanNode& node, std::vector<Profile
   return expansion_profile(plan.expansions[node.expansion], buckets);
 }
 
-// Operands come before the nodes over them. Nodes below a materialized
-// one are dead, their expansions released: their profiles are not used.
-Profile root_profile(const Plan& plan, const Buckets& buckets) {
-  std::vector<Profile> done(plan.nodes.size());
-  for (std::size_t k = 0; k < plan.nodes.size(); ++k) {
+// The nodes the root's profile reads: those reached from the root through
+// sums and products. Nodes below a materialized one are dead, their
+// expansions released; profiling them too cost 12 planes 2 ms, a 32 KB
+// profile each for about a hundred nodes, most of it in page faults.
+std::vector<bool> live_nodes(const Plan& plan) {
+  std::vector<bool> live(plan.nodes.size(), false);
+  std::vector<std::uint32_t> pending{plan.root.index};
+  while (!pending.empty()) {
+    std::uint32_t k = pending.back();
+    pending.pop_back();
+    if (live[k]) continue;
+    live[k] = true;
     const PlanNode& node = plan.nodes[k];
-    bool operands_ready = (node.kind != PLAN_SUM && node.kind != PLAN_PRODUCT) ||
-                          (!done[node.left.index].empty() && !done[node.right.index].empty());
-    if (operands_ready) done[k] = node_profile(plan, node, done, buckets);
+    if (node.kind == PLAN_SUM || node.kind == PLAN_PRODUCT) {
+      pending.push_back(node.left.index);
+      pending.push_back(node.right.index);
+    }
   }
+  return live;
+}
+
+// Operands come before the nodes over them; a profile is dropped once the
+// node over it has read it (a node may be the operand of one node only).
+Profile root_profile(const Plan& plan, const Buckets& buckets) {
+  std::vector<bool> live = live_nodes(plan);
+  std::vector<Profile> done(plan.nodes.size());
+  for (std::size_t k = 0; k < plan.nodes.size(); ++k)
+    if (live[k]) done[k] = node_profile(plan, plan.nodes[k], done, buckets);
   return std::move(done[plan.root.index]);
 }
 

@@ -199,6 +199,12 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   inner.depth = w.depth + 1;
   std::uint32_t root = series_view(inner, base, ref, e, e, false);
   auto expansion = std::make_unique<Expansion>();
+  // Room for every summand at once, as for a plan node: growing would copy
+  // each array and fault in about twice the pages.
+  expansion->coefs.reserve(count);
+  expansion->codes.reserve(count);
+  expansion->shape.reserve(count - 1);
+  expansion->reach.reserve(count - 1);
   collect_expansion(inner, root, *expansion);
   if (w.plan.shared) index_codes(*expansion);
   std::lock_guard<std::mutex> held(cache.lock);

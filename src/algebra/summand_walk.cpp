@@ -156,11 +156,32 @@ struct CodeRun {
   double* cell;
 };
 
+// The first Lanes runs, each as far as the shortest goes, their chains of
+// additions interleaved: each waits on its own last addition only.
+template <std::size_t Lanes, typename ValueAt>
+inline void advance_lanes(CodeRun* runs, const ValueAt& value_at) {
+  std::size_t steps = runs[0].end - runs[0].at;
+  for (std::size_t q = 1; q < Lanes; ++q) steps = std::min(steps, runs[q].end - runs[q].at);
+  double sums[Lanes];
+  for (std::size_t q = 0; q < Lanes; ++q) sums[q] = *runs[q].cell;
+  for (std::size_t t = 0; t < steps; ++t)
+    for (std::size_t q = 0; q < Lanes; ++q) sums[q] = value_at(runs[q].at + t) + sums[q];
+  for (std::size_t q = 0; q < Lanes; ++q) {
+    *runs[q].cell = sums[q];
+    runs[q].at += steps;
+  }
+}
+
+constexpr std::size_t code_lanes = 4;
+
 // The entries from..to-1 of a block's code index that lie in first..end-1
 // (all of them when Inside), into a dense sink: four codes' runs at a time,
 // so that four chains of additions overlap instead of each waiting on its
 // last addition. Each run stays one chain in its own order, and a negligible
-// summand adds +0.0 (scale_chunk).
+// summand adds +0.0 (scale_chunk). When fewer than four runs are left, the
+// ones left still overlap: the longest runs, those of the codes most
+// summands reach, tend to end last, and summed one after the other they
+// took half of the walk of 12 planes on threads.
 template <int Length, bool Inside>
 void stream_code_lanes(const CodeIndex& index, const CodeDirectory& directory, std::size_t block_start,
                        std::size_t from, std::size_t to, std::uint32_t first, std::uint32_t end,
@@ -202,36 +223,23 @@ void stream_code_lanes(const CodeIndex& index, const CodeDirectory& directory, s
     double value = scaled<Length>(coefs[k], constants, length);
     return is_negligible_coef(value) ? 0.0 : value;
   };
-  CodeRun runs[4];
-  int live = 0;
-  while (live < 4 && next_run(runs[live])) ++live;
-  while (live == 4) {
-    std::size_t steps = std::min(std::min(runs[0].end - runs[0].at, runs[1].end - runs[1].at),
-                                 std::min(runs[2].end - runs[2].at, runs[3].end - runs[3].at));
-    double s0 = *runs[0].cell, s1 = *runs[1].cell, s2 = *runs[2].cell, s3 = *runs[3].cell;
-    for (std::size_t t = 0; t < steps; ++t) {
-      s0 = value_at(runs[0].at + t) + s0;
-      s1 = value_at(runs[1].at + t) + s1;
-      s2 = value_at(runs[2].at + t) + s2;
-      s3 = value_at(runs[3].at + t) + s3;
+  CodeRun runs[code_lanes];
+  std::size_t live = 0;
+  while (live < code_lanes && next_run(runs[live])) ++live;
+  while (live > 0) {
+    switch (live) {
+      case 1: advance_lanes<1>(runs, value_at); break;
+      case 2: advance_lanes<2>(runs, value_at); break;
+      case 3: advance_lanes<3>(runs, value_at); break;
+      default: advance_lanes<code_lanes>(runs, value_at); break;
     }
-    *runs[0].cell = s0;
-    *runs[1].cell = s1;
-    *runs[2].cell = s2;
-    *runs[3].cell = s3;
-    for (CodeRun& run : runs) run.at += steps;
     // A finished run gives its lane to the next code, or the lane closes.
-    for (int q = 0; q < live;) {
+    for (std::size_t q = 0; q < live;) {
       if (runs[q].at < runs[q].end || next_run(runs[q]))
         ++q;
       else
         runs[q] = runs[--live];
     }
-  }
-  for (int q = 0; q < live; ++q) {
-    double sum = *runs[q].cell;
-    for (std::size_t k = runs[q].at; k < runs[q].end; ++k) sum = value_at(k) + sum;
-    *runs[q].cell = sum;
   }
 }
 
