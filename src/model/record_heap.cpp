@@ -24,11 +24,10 @@ namespace {
 
 // Sizes are rounded up to a multiple of 8, which keeps every record aligned
 // for doubles and pointers; free_lists[c] holds records of c * 8 bytes.
-// A slab is the size of a huge page, aligned to it. Slabs after the first
-// ask for huge pages, so that a large input touches its records with a few
-// faults per slab rather than hundreds (those faults were a fifth of the
-// time of a sum of 200,000 monomials); the first does not, since clearing a
-// whole huge page would double the time of a small input.
+// A slab is the size of a huge page, aligned to it, so that where the system
+// gives huge pages unasked a large input touches its records with a few
+// faults per slab rather than hundreds; the program itself gives no memory
+// advice, which the standard library cannot.
 constexpr std::size_t grain = 8;
 constexpr std::size_t largest_class = 8;
 constexpr std::size_t slab_bytes = std::size_t{1} << 21;
