@@ -40,6 +40,13 @@ int sign_in_front(const RayPolynomial& ray, double s, double radius, double& t) 
   return 0;
 }
 
+// P's gradient at (u, v, s), from the model's terms where they are few.
+void gradient_at(const TraceScene& scene, const RowPolynomial& row, const RayPolynomial& ray, double u, double v,
+                 double s, double gradient[3]) {
+  if (!scene.model->terms.empty()) model_gradient(*scene.model, *scene.frame, u, v, s, gradient);
+  else view_gradient(row, ray, u, s, gradient);
+}
+
 // A depth beside the ray's counts within this many steps of it; beyond lies
 // another sheet, or the rim.
 constexpr double same_sheet = 6;
@@ -122,7 +129,7 @@ RaySample trace_sample(const TraceScene& scene, const RowPolynomial& row, double
   }
   double gradient[3] = {0, 0, 0};
   if (crosses) {
-    view_gradient(row, scratch.ray, u, sample.s, gradient);
+    gradient_at(scene, row, scratch.ray, u, v, sample.s, gradient);
     sample.colour = surface_colour(gradient);
     return sample;
   }
@@ -149,8 +156,8 @@ Colour finish_sample(const TraceScene& scene, const RowPolynomial& row, double u
     gradient[1] = -sign * slope_v;
     gradient[2] = sign;
   } else {
-    restrict_to_ray(row, u, scratch.ray);
-    view_gradient(row, scratch.ray, u, sample.t, gradient);
+    if (scene.model->terms.empty()) restrict_to_ray(row, u, scratch.ray);
+    gradient_at(scene, row, scratch.ray, u, v, sample.t, gradient);
   }
   return surface_colour(gradient);
 }
