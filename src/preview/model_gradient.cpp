@@ -25,6 +25,7 @@ ModelTerms sparse_model_terms(const std::vector<double>& coefficients, int order
       for (int k = 0; i + j + k <= order; ++k) {
         double a = coefficients[static_cast<std::size_t>(coef_index(order, i, j, k))];
         if (a != 0 && i + j + k > 0) result.terms.push_back({i, j, k, a});
+        if (i + j + k == 0) result.constant = a;
       }
   if (!few_enough(result.terms.size(), view_order)) result.terms.clear();
   return result;

@@ -17,7 +17,8 @@ struct ModelTerm {
 // terms to be the cheaper way (the caller then uses the view polynomial).
 struct ModelTerms {
   int order = 0;
-  std::vector<ModelTerm> terms;
+  std::vector<ModelTerm> terms;  // those of order 1 and above
+  double constant = 0;
 };
 
 // coefficients: coef_count(order) entries as the primitive writer lays them
