@@ -170,25 +170,21 @@ void expand_fresh(const RayPolynomial& ray, Interval interval, double noise, Pie
 }
 
 // The piece expanded from P's terms about its end nearer 0, with the noise of
-// the terms' magnitudes over it; the ray's coefficients above its degree
-// (exact zeros there, rounding errors here) count as noise.
+// the terms' magnitudes over it; the coefficients above the ray's degree
+// (exact zeros in q, rounding errors here) count as noise.
 void expand_from_terms(const RayPolynomial& ray, const ModelRay& model, Interval interval, Piece& piece) {
   int m = ray.degree, n = ray.order;
   bool from_low = std::fabs(interval.low) <= std::fabs(interval.high);
   double origin = from_low ? interval.low : interval.high;
   double step = from_low ? interval.high - interval.low : interval.low - interval.high;
-  double taylor[max_ray_degree + 1], bound[max_ray_degree + 1];
-  expand_about(model, origin, n, taylor, bound);
-  double total = 0, dropped = 0, power = 1;
-  for (int k = 0; k <= n; ++k) {
-    total += bound[k] * power;
-    if (k > m) dropped += std::fabs(taylor[k]) * power;
-    power *= std::fabs(step);
-  }
+  double taylor[max_ray_degree + 1];
+  expand_about(model, origin, n, taylor);
+  double dropped = 0, power = std::pow(std::fabs(step), m + 1);
+  for (int k = m + 1; k <= n; ++k, power *= std::fabs(step)) dropped += std::fabs(taylor[k]) * power;
   for (int k = 0; k <= m; ++k) piece.b[k] = taylor[k];
   taylor_to_bernstein(piece.b, m, step, !from_low);
   piece.interval = interval;
-  piece.noise = rounding_noise_factor(n) * total + 2 * dropped;
+  piece.noise = rounding_noise_factor(n) * magnitude_about(model, origin, std::fabs(step)) + 2 * dropped;
   piece.source = FROM_TERMS;
 }
 

@@ -1,6 +1,6 @@
 // model_ray.cpp: each coordinate along the ray is p + t d, and its e-th power
 // has the coefficients C(e, k) p^(e-k) d^k; a term multiplies those of its
-// three powers.
+// powers.
 #include "preview/model_ray.h"
 
 #include <cmath>
@@ -25,78 +25,82 @@ const Binomials& binomials() {
   return table;
 }
 
-// One coordinate along the ray: the powers of p and of d and of their
-// magnitudes.
-struct Axis {
-  double p[side], d[side], abs_p[side], abs_d[side];
-};
-
-void fill_axis(double p, double d, int n, Axis& axis) {
-  axis.p[0] = axis.d[0] = axis.abs_p[0] = axis.abs_d[0] = 1;
-  for (int e = 1; e <= n; ++e) {
-    axis.p[e] = axis.p[e - 1] * p;
-    axis.d[e] = axis.d[e - 1] * d;
-    axis.abs_p[e] = std::fabs(axis.p[e]);
-    axis.abs_d[e] = std::fabs(axis.d[e]);
-  }
+// The point of the ray at origin.
+void point_at(const ModelRay& ray, double origin, double point[3]) {
+  const ViewFrame& frame = *ray.frame;
+  for (int a = 0; a < 3; ++a) point[a] = ray.u * frame.right[a] + ray.v * frame.up[a] + origin * frame.depth[a];
 }
 
-// A polynomial in t and its magnitudes' polynomial.
-struct Pair {
+// powers[e] = x^e for e <= n.
+void fill_powers(double x, int n, double powers[side]) {
+  powers[0] = 1;
+  for (int e = 1; e <= n; ++e) powers[e] = powers[e - 1] * x;
+}
+
+// A polynomial in t.
+struct Along {
   int degree;
-  double value[side], magnitude[side];
+  double coef[side];
 };
 
-// (p + t d)^e and (|p| + t |d|)^e.
-void power_along(const Axis& axis, int e, Pair& out) {
+// (p + t d)^e from the powers of p and of d.
+void power_along(const double p_powers[side], const double d_powers[side], int e, Along& out) {
   const double* c = binomials().value[e];
   out.degree = e;
-  for (int k = 0; k <= e; ++k) {
-    out.value[k] = c[k] * axis.p[e - k] * axis.d[k];
-    out.magnitude[k] = c[k] * axis.abs_p[e - k] * axis.abs_d[k];
-  }
+  for (int k = 0; k <= e; ++k) out.coef[k] = c[k] * p_powers[e - k] * d_powers[k];
 }
 
-void multiply(const Pair& a, const Pair& b, Pair& product) {
-  product.degree = a.degree + b.degree;
-  for (int k = 0; k <= product.degree; ++k) product.value[k] = product.magnitude[k] = 0;
-  for (int i = 0; i <= a.degree; ++i)
-    for (int j = 0; j <= b.degree; ++j) {
-      product.value[i + j] += a.value[i] * b.value[j];
-      product.magnitude[i + j] += a.magnitude[i] * b.magnitude[j];
-    }
+// a *= b, the product formed in a local array that the operands cannot alias,
+// so that the inner sums can run side by side.
+void multiply(Along& a, const Along& b) {
+  int degree = a.degree + b.degree;
+  double product[side] = {};
+  for (int i = 0; i <= a.degree; ++i) {
+    double scale = a.coef[i];
+    for (int j = 0; j <= b.degree; ++j) product[i + j] += scale * b.coef[j];
+  }
+  for (int k = 0; k <= degree; ++k) a.coef[k] = product[k];
+  a.degree = degree;
 }
 
 }  // namespace
 
-void expand_about(const ModelRay& ray, double origin, int degree, double coef[], double bound[]) {
+void expand_about(const ModelRay& ray, double origin, int degree, double coef[]) {
   const ViewFrame& frame = *ray.frame;
-  int n = ray.terms->order < degree ? degree : ray.terms->order;
-  Axis axes[3];
-  for (int a = 0; a < 3; ++a)
-    fill_axis(ray.u * frame.right[a] + ray.v * frame.up[a] + origin * frame.depth[a], frame.depth[a], n, axes[a]);
-  for (int k = 0; k <= degree; ++k) coef[k] = bound[k] = 0;
+  int n = ray.terms->order;
+  double point[3], p_powers[3][side], d_powers[3][side];
+  point_at(ray, origin, point);
+  for (int a = 0; a < 3; ++a) {
+    fill_powers(point[a], n, p_powers[a]);
+    fill_powers(frame.depth[a], n, d_powers[a]);
+  }
+  for (int k = 0; k <= degree; ++k) coef[k] = 0;
   coef[0] = ray.terms->constant;
-  bound[0] = std::fabs(ray.terms->constant);
-  Pair product, factor, next;
+  Along product, factor;
   for (const ModelTerm& term : ray.terms->terms) {
     int exponents[3] = {term.x, term.y, term.z};
-    product.degree = 0;
-    product.value[0] = product.magnitude[0] = 1;
+    product.degree = -1;
     for (int a = 0; a < 3; ++a) {
       if (exponents[a] == 0) continue;
-      power_along(axes[a], exponents[a], factor);
-      if (product.degree == 0) {
-        product = factor;
+      if (product.degree < 0) {
+        power_along(p_powers[a], d_powers[a], exponents[a], product);
       } else {
-        multiply(product, factor, next);
-        product = next;
+        power_along(p_powers[a], d_powers[a], exponents[a], factor);
+        multiply(product, factor);
       }
     }
-    double a = term.coefficient, abs_a = std::fabs(a);
-    for (int k = 0; k <= product.degree && k <= degree; ++k) {
-      coef[k] += a * product.value[k];
-      bound[k] += abs_a * product.magnitude[k];
-    }
+    for (int k = 0; k <= product.degree && k <= degree; ++k) coef[k] += term.coefficient * product.coef[k];
   }
+}
+
+double magnitude_about(const ModelRay& ray, double origin, double reach) {
+  const ViewFrame& frame = *ray.frame;
+  int n = ray.terms->order;
+  double point[3], largest[3][side];
+  point_at(ray, origin, point);
+  for (int a = 0; a < 3; ++a) fill_powers(std::fabs(point[a]) + reach * std::fabs(frame.depth[a]), n, largest[a]);
+  double total = std::fabs(ray.terms->constant);
+  for (const ModelTerm& term : ray.terms->terms)
+    total += std::fabs(term.coefficient) * largest[0][term.x] * largest[1][term.y] * largest[2][term.z];
+  return total;
 }

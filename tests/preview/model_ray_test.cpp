@@ -27,13 +27,10 @@ TEST(ModelRay, ExpansionAboutAPointMatchesPAlongTheRay) {
       ViewFrame frame = view_frame(4 * angle(random), angle(random));
       ModelRay ray = {&terms, &frame, coordinate(random), coordinate(random)};
       double origin = coordinate(random), t = step(random);
-      double coef[max_ray_degree + 1], bound[max_ray_degree + 1];
-      expand_about(ray, origin, surface.order, coef, bound);
-      double value = 0, magnitude = 0;
-      for (int k = surface.order; k >= 0; --k) {
-        value = value * t + coef[k];
-        magnitude = magnitude * std::fabs(t) + bound[k];
-      }
+      double coef[max_ray_degree + 1];
+      expand_about(ray, origin, surface.order, coef);
+      double value = 0, magnitude = magnitude_about(ray, origin, std::fabs(t));
+      for (int k = surface.order; k >= 0; --k) value = value * t + coef[k];
       double x[3], want = 0, want_magnitude = 0;
       for (int a = 0; a < 3; ++a) x[a] = ray.u * frame.right[a] + ray.v * frame.up[a] + (origin + t) * frame.depth[a];
       for (int i = 0; i <= surface.order; ++i)
@@ -45,8 +42,9 @@ TEST(ModelRay, ExpansionAboutAPointMatchesPAlongTheRay) {
             want_magnitude += std::fabs(term);
           }
       EXPECT_NEAR(want, value, 1e-12 * (magnitude + 1));
-      // The magnitudes bound the terms at the point.
+      // The magnitudes bound the terms at the point, and not by far.
       EXPECT_GE(magnitude * (1 + 1e-12), want_magnitude);
+      EXPECT_LE(magnitude, 1e6 * want_magnitude);
     }
   }
 }
