@@ -232,6 +232,16 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   low.source = high.source = HALVED;
 }
 
+// Whether q's noise is a fair share of the piece's coefficients: halving
+// then only narrows a band where q stays within its noise, and the model's
+// terms pay. Below that share, halving resolves the piece from q alone.
+bool noise_swamps(const Piece& piece, int m) {
+  constexpr double share = 1.0 / 16384;
+  double largest = 0;
+  for (int i = 0; i <= m; ++i) largest = std::fmax(largest, std::fabs(piece.b[i]));
+  return piece.noise >= share * largest;
+}
+
 RootCount count_roots(const Piece& piece, int m, bool& within_noise) {
   int changes = 0, previous = 0, flat = 0;
   for (int i = 0; i <= m; ++i) {
@@ -350,7 +360,8 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
       expand_fresh(ray, interval, fresh_noise(ray, interval), piece);
       count = count_roots(piece, m, within_noise);
     }
-    if (count != NO_ROOT && within_noise && piece.source == FROM_RAY && model != nullptr) {
+    if (count != NO_ROOT && within_noise && piece.source == FROM_RAY && model != nullptr &&
+        noise_swamps(piece, m)) {
       expand_from_terms(ray, *model, piece.interval, piece);
       count = count_roots(piece, m, within_noise);
     }

@@ -12,7 +12,7 @@
 // about the root, or across one of up to 256 min_width that starts at it.
 // Needs high - low <= 2^40 * min_width.
 // model, where not null, is the same ray in P's own terms: a piece that the
-// ray's coefficients leave undecided within their noise is expanded from
-// them, with the far smaller noise of the terms at the piece.
+// ray's coefficients leave undecided, their noise a fair share of them, is
+// expanded from those terms, with the far smaller noise of the terms there.
 bool first_root(const RayPolynomial& ray, double low, double high, double min_width, double& root,
                 bool& crosses, const ModelRay* model = nullptr);
