@@ -67,14 +67,10 @@ void taylor_shift(double b[], int m, double origin) {
     for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
 }
 
-// The Bernstein coefficients of q on [low, high], b[0] = q(low), b[m] = q(high).
-void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
-  int m = ray.degree;
-  bool from_low = std::fabs(interval.low) <= std::fabs(interval.high);
-  double origin = from_low ? interval.low : interval.high;
-  double step = from_low ? interval.high - interval.low : interval.low - interval.high;
-  for (int k = 0; k <= m; ++k) b[k] = ray.coef[k];
-  if (origin != 0) taylor_shift(b, m, origin);
+// Taylor coefficients b[0..m] about one end of an interval, origin + step
+// its other end, become the Bernstein coefficients on the interval, in the
+// order of the interval when reverse (the origin is its high end).
+void taylor_to_bernstein(double b[], int m, double step, bool reverse) {
   // Scale to t in [0, 1], then b_i = sum over j <= i of C(i, j) / C(m, j) g_j,
   // formed as m rounds of partial sums.
   const double* reciprocal = reciprocal_binomials().value[m];
@@ -92,8 +88,19 @@ void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
       upper = lower;
     }
   }
-  if (!from_low)
+  if (reverse)
     for (int i = 0, j = m; i < j; ++i, --j) std::swap(b[i], b[j]);
+}
+
+// The Bernstein coefficients of q on [low, high], b[0] = q(low), b[m] = q(high).
+void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
+  int m = ray.degree;
+  bool from_low = std::fabs(interval.low) <= std::fabs(interval.high);
+  double origin = from_low ? interval.low : interval.high;
+  double step = from_low ? interval.high - interval.low : interval.low - interval.high;
+  for (int k = 0; k <= m; ++k) b[k] = ray.coef[k];
+  if (origin != 0) taylor_shift(b, m, origin);
+  taylor_to_bernstein(b, m, step, !from_low);
 }
 
 // The Bernstein coefficients of q on [0, reach] (high) and on [-reach, 0]
@@ -138,10 +145,13 @@ bool keeps_sign_to(const RayPolynomial& ray, double reach, double noise) {
 
 // An interval with q's Bernstein coefficients on it and a bound on their
 // rounding errors.
+// How a piece's coefficients were found, from the least accurate.
+enum Source { HALVED, FROM_RAY, FROM_TERMS };
+
 struct Piece {
   Interval interval;
   double noise;
-  bool fresh;  // expanded from q itself, not halved from a parent
+  Source source;  // halved from a parent, expanded from q, or from P's terms
   double b[max_ray_degree + 1];
 };
 
@@ -156,7 +166,26 @@ void expand_fresh(const RayPolynomial& ray, Interval interval, double noise, Pie
   piece.interval = interval;
   bernstein_on(ray, interval, piece.b);
   piece.noise = noise;
-  piece.fresh = true;
+  piece.source = FROM_RAY;
+}
+
+// The piece expanded from P's terms about its end nearer 0, with the noise of
+// the terms' magnitudes over it; the coefficients above the ray's degree
+// (exact zeros in q, rounding errors here) count as noise.
+void expand_from_terms(const RayPolynomial& ray, const ModelRay& model, Interval interval, Piece& piece) {
+  int m = ray.degree, n = ray.order;
+  bool from_low = std::fabs(interval.low) <= std::fabs(interval.high);
+  double origin = from_low ? interval.low : interval.high;
+  double step = from_low ? interval.high - interval.low : interval.low - interval.high;
+  double taylor[max_ray_degree + 1];
+  expand_about(model, origin, n, taylor);
+  double dropped = 0, power = std::pow(std::fabs(step), m + 1);
+  for (int k = m + 1; k <= n; ++k, power *= std::fabs(step)) dropped += std::fabs(taylor[k]) * power;
+  for (int k = 0; k <= m; ++k) piece.b[k] = taylor[k];
+  taylor_to_bernstein(piece.b, m, step, !from_low);
+  piece.interval = interval;
+  piece.noise = rounding_noise_factor(n) * magnitude_about(model, origin, std::fabs(step)) + 2 * dropped;
+  piece.source = FROM_TERMS;
 }
 
 // The pieces [0, reach] and [-reach, 0], whose noise is that of q at reach.
@@ -165,7 +194,7 @@ void expand_both_sides(const RayPolynomial& ray, double reach, double noise, Pie
   high.interval = {0, reach};
   low.interval = {-reach, 0};
   high.noise = low.noise = noise;
-  high.fresh = low.fresh = true;
+  high.source = low.source = FROM_RAY;
 }
 
 // Splits piece at its middle into low and high halves (high may alias piece).
@@ -200,7 +229,17 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   low.interval = {piece.interval.low, middle};
   high.interval = {middle, piece.interval.high};
   low.noise = high.noise = noise;
-  low.fresh = high.fresh = false;
+  low.source = high.source = HALVED;
+}
+
+// Whether q's noise is a fair share of the piece's coefficients: halving
+// then only narrows a band where q stays within its noise, and the model's
+// terms pay. Below that share, halving resolves the piece from q alone.
+bool noise_swamps(const Piece& piece, int m) {
+  constexpr double share = 1.0 / 16384;
+  double largest = 0;
+  for (int i = 0; i <= m; ++i) largest = std::fmax(largest, std::fabs(piece.b[i]));
+  return piece.noise >= share * largest;
 }
 
 RootCount count_roots(const Piece& piece, int m, bool& within_noise) {
@@ -285,7 +324,7 @@ double refine(const RayPolynomial& ray, Interval interval, int sign_at_low, doub
 }  // namespace
 
 bool first_root(const RayPolynomial& ray, double low, double high, double min_width, double& root,
-                bool& crosses) {
+                bool& crosses, const ModelRay* model) {
   // Halving from 2^40 min_width takes 40 levels; one more for the split at 0.
   // Depth-first, each level leaves at most one sibling waiting.
   constexpr int room = 48;
@@ -316,9 +355,14 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
     Piece& piece = stack[top - 1];
     bool within_noise = false;
     RootCount count = count_roots(piece, m, within_noise);
-    if (count != NO_ROOT && within_noise && !piece.fresh) {
+    if (count != NO_ROOT && within_noise && piece.source == HALVED) {
       Interval interval = piece.interval;
       expand_fresh(ray, interval, fresh_noise(ray, interval), piece);
+      count = count_roots(piece, m, within_noise);
+    }
+    if (count != NO_ROOT && within_noise && piece.source == FROM_RAY && model != nullptr &&
+        noise_swamps(piece, m)) {
+      expand_from_terms(ray, *model, piece.interval, piece);
       count = count_roots(piece, m, within_noise);
     }
     Interval interval = piece.interval;

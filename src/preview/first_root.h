@@ -1,6 +1,7 @@
 // first_root.h: the smallest root of a ray's polynomial inside an interval.
 #pragma once
 
+#include "preview/model_ray.h"
 #include "preview/ray_polynomial.h"
 
 // Finds the smallest s in [low, high] where q(s) = 0, to within min_width.
@@ -10,5 +11,8 @@
 // otherwise q is within rounding noise of zero across an interval of min_width
 // about the root, or across one of up to 256 min_width that starts at it.
 // Needs high - low <= 2^40 * min_width.
+// model, where not null, is the same ray in P's own terms: a piece that the
+// ray's coefficients leave undecided, their noise a fair share of them, is
+// expanded from those terms, with the far smaller noise of the terms there.
 bool first_root(const RayPolynomial& ray, double low, double high, double min_width, double& root,
-                bool& crosses);
+                bool& crosses, const ModelRay* model = nullptr);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "preview/axes.h"
 #include "preview/camera.h"
@@ -17,6 +18,8 @@ namespace {
 
 struct Scene {
   ViewPolynomial polynomial;
+  ModelTerms model;
+  ViewFrame frame;
   ScreenGrid grid;
   PreviewOptions options;
 };
@@ -135,7 +138,7 @@ void render_band(const Scene& scene, int band, Workspace& work, Image& image) {
   Sampling sampling = sampling_of(options);
   std::size_t width = static_cast<std::size_t>(options.width);  // at least 1
   // An eighth of a pixel keeps the searches' curvature error small.
-  TraceScene trace = {&scene.polynomial, options.radius, sampling.spacing * scene.grid.step,
+  TraceScene trace = {&scene.polynomial, &scene.model, &scene.frame, options.radius, sampling.spacing * scene.grid.step,
                       0.125 * scene.grid.step};
   work.u.clear();
   for (std::size_t column = 0; column < width; ++column)
@@ -185,7 +188,10 @@ Image render_surface(const std::vector<double>& coefficients, int order, const P
   Image image;
   if (!is_renderable(coefficients, order, options)) return image;
   ViewFrame frame = view_frame(options.azimuth, options.elevation);
-  Scene scene = {to_view_coordinates(scaled_to_one(coefficients), order, frame),
+  std::vector<double> scaled = scaled_to_one(coefficients);
+  ViewPolynomial polynomial = to_view_coordinates(scaled, order, frame);
+  ModelTerms model = sparse_model_terms(scaled, order, polynomial.order);
+  Scene scene = {std::move(polynomial), std::move(model), frame,
                  screen_grid(options.width, options.height, options.radius), options};
   image.width = options.width;
   image.height = options.height;

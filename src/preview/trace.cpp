@@ -17,16 +17,24 @@ namespace {
 // within the 2^40 ratio that first_root accepts.
 double min_width_for(double radius) { return std::ldexp(2 * radius, -24); }
 
+// The ray through (u, v) in P's own terms, where they are few.
+const ModelRay* model_ray(const TraceScene& scene, double u, double v, ModelRay& store) {
+  if (scene.model->terms.empty()) return nullptr;
+  store = {scene.model, scene.frame, u, v};
+  return &store;
+}
+
 // The first root along the ray through (u, v), or false; a half that clear
 // rules out is not searched.
-bool first_hit(const RowPolynomial& row, double u, double v, double radius, ClearHalves clear,
+bool first_hit(const TraceScene& scene, const RowPolynomial& row, double u, double v, double radius, ClearHalves clear,
                RayPolynomial& ray, double& s, bool& crosses) {
   double off_axis = u * u + v * v;
   if (off_axis >= radius * radius || (clear.before && clear.after)) return false;
   double half_chord = std::sqrt(radius * radius - off_axis);
   restrict_to_ray(row, u, ray);
+  ModelRay store;
   return first_root(ray, clear.before ? 0 : -half_chord, clear.after ? 0 : half_chord, min_width_for(radius), s,
-                    crosses);
+                    crosses, model_ray(scene, u, v, store));
 }
 
 // The sign of q a little in front of the root, where it is clear of noise,
@@ -38,6 +46,13 @@ int sign_in_front(const RayPolynomial& ray, double s, double radius, double& t) 
     if (std::fabs(value) > 4 * ray_noise(ray, std::fabs(t))) return value > 0 ? 1 : -1;
   }
   return 0;
+}
+
+// P's gradient at (u, v, s), from the model's terms where they are few.
+void gradient_at(const TraceScene& scene, const RowPolynomial& row, const RayPolynomial& ray, double u, double v,
+                 double s, double gradient[3]) {
+  if (!scene.model->terms.empty()) model_gradient(*scene.model, *scene.frame, u, v, s, gradient);
+  else view_gradient(row, ray, u, s, gradient);
 }
 
 // A depth beside the ray's counts within this many steps of it; beyond lies
@@ -60,7 +75,7 @@ bool slope_from(Side before, Side after, double s, double h, double& slope) {
 
 // Only the depths near s are searched: far cheaper than the whole chord, and
 // a sheet in front of the ray's does not count.
-Side side_hit(const RowPolynomial& row, double u, double v, double s, double h, double radius,
+Side side_hit(const TraceScene& scene, const RowPolynomial& row, double u, double v, double s, double h, double radius,
               RayPolynomial& ray) {
   Side side = {false, 0};
   double off_axis = u * u + v * v;
@@ -70,7 +85,8 @@ Side side_hit(const RowPolynomial& row, double u, double v, double s, double h, 
   if (low >= high) return side;
   restrict_to_ray(row, u, ray);
   bool crosses = false;
-  side.hit = first_root(ray, low, high, min_width_for(radius), side.s, crosses);
+  ModelRay store;
+  side.hit = first_root(ray, low, high, min_width_for(radius), side.s, crosses, model_ray(scene, u, v, store));
   return side;
 }
 
@@ -79,8 +95,8 @@ Side side_hit(const RowPolynomial& row, double u, double v, double s, double h, 
 bool slopes_from_searches(const TraceScene& scene, const RowPolynomial& row, double u, double v, double s,
                           double h, TraceScratch& scratch, double& slope_u, double& slope_v) {
   double r = scene.radius;
-  Side left = side_hit(row, u - h, v, s, h, r, scratch.neighbour);
-  Side right = side_hit(row, u + h, v, s, h, r, scratch.neighbour);
+  Side left = side_hit(scene, row, u - h, v, s, h, r, scratch.neighbour);
+  Side right = side_hit(scene, row, u + h, v, s, h, r, scratch.neighbour);
   if (!slope_from(left, right, s, h, slope_u)) return false;
   if (!scratch.has_neighbours || scratch.neighbours_of != v) {
     restrict_to_row(*scene.polynomial, v - h, scratch.below);
@@ -88,8 +104,8 @@ bool slopes_from_searches(const TraceScene& scene, const RowPolynomial& row, dou
     scratch.neighbours_of = v;
     scratch.has_neighbours = true;
   }
-  Side below = side_hit(scratch.below, u, v - h, s, h, r, scratch.neighbour);
-  Side above = side_hit(scratch.above, u, v + h, s, h, r, scratch.neighbour);
+  Side below = side_hit(scene, scratch.below, u, v - h, s, h, r, scratch.neighbour);
+  Side above = side_hit(scene, scratch.above, u, v + h, s, h, r, scratch.neighbour);
   return slope_from(below, above, s, h, slope_v);
 }
 
@@ -115,14 +131,14 @@ RaySample trace_sample(const TraceScene& scene, const RowPolynomial& row, double
   RaySample sample = {colour_of(background_rgb), false, false, 0, 0, 0};
   if (u * u + v * v >= scene.radius * scene.radius) return sample;
   bool crosses = false;
-  sample.hit = first_hit(row, u, v, scene.radius, clear, scratch.ray, sample.s, crosses);
+  sample.hit = first_hit(scene, row, u, v, scene.radius, clear, scratch.ray, sample.s, crosses);
   if (!sample.hit) {
     sample.colour = colour_of(empty_ball_rgb);
     return sample;
   }
   double gradient[3] = {0, 0, 0};
   if (crosses) {
-    view_gradient(row, scratch.ray, u, sample.s, gradient);
+    gradient_at(scene, row, scratch.ray, u, v, sample.s, gradient);
     sample.colour = surface_colour(gradient);
     return sample;
   }
@@ -149,8 +165,8 @@ Colour finish_sample(const TraceScene& scene, const RowPolynomial& row, double u
     gradient[1] = -sign * slope_v;
     gradient[2] = sign;
   } else {
-    restrict_to_ray(row, u, scratch.ray);
-    view_gradient(row, scratch.ray, u, sample.t, gradient);
+    if (scene.model->terms.empty()) restrict_to_ray(row, u, scratch.ray);
+    gradient_at(scene, row, scratch.ray, u, v, sample.t, gradient);
   }
   return surface_colour(gradient);
 }

@@ -1,6 +1,7 @@
 // trace.h: the colour seen along one ray of the picture.
 #pragma once
 
+#include "preview/model_gradient.h"
 #include "preview/ray_polynomial.h"
 #include "preview/run_clearance.h"
 #include "preview/shading.h"
@@ -15,12 +16,16 @@ struct TraceScratch {
   bool has_neighbours = false;
 };
 
-// What every ray of a picture shares: the polynomial, the clipping ball's
-// radius, the distance between neighbouring samples (along a row and from
-// one row to the next) and the step of the searches for depths beside a
-// ray where the samples' depths do not give its normal.
+// What every ray of a picture shares: the polynomial (in view coordinates,
+// and its terms in model coordinates where they give the gradient more
+// cheaply), the view, the clipping ball's radius, the distance between
+// neighbouring samples (along a row and from one row to the next) and the
+// step of the searches for depths beside a ray where the samples' depths do
+// not give its normal.
 struct TraceScene {
   const ViewPolynomial* polynomial;
+  const ModelTerms* model;
+  const ViewFrame* frame;
   double radius;
   double spacing;
   double search_step;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "preview/camera.h"
 #include "preview/shading.h"
 #include "support/surface_coefficients.h"
 
@@ -425,6 +426,46 @@ TEST(RenderSurface, NoSpeckleAlongACurveWherePVanishesToHigherOrder) {
     }
   EXPECT_GT(inner, 50000);
   EXPECT_EQ(0, speckles);
+}
+
+// (x^2 + y^2 + z^2 - 1)(x^32 - y^16 z^16) - 0.01 has no point in the unit
+// ball and lies close to the cone x^2 = |y z| outside it. Its view
+// polynomial's rounding noise near the rim of a ball of radius 3 is hundreds
+// of times the polynomial, which once showed wide sheets where there is
+// none. Whether each pixel's ray meets the surface is checked against P in
+// its factored form, well conditioned, at many points of the chord.
+TEST(RenderSurface, ShowsTheSurfaceWhereNoiseSwampsTheViewPolynomial) {
+  PreviewOptions options = small_view(60, 20, 3);
+  options.width = options.height = 48;
+  Image image = render_text("(x^2+y^2+z^2-1)*(x^32-y^16*z^16)-0.01.", options);
+  ViewFrame frame = view_frame(options.azimuth, options.elevation);
+  auto p = [](const double x[3]) {
+    double yz = x[1] * x[2];
+    return (x[0] * x[0] + x[1] * x[1] + x[2] * x[2] - 1) * (std::pow(x[0], 32) - std::pow(yz, 16)) - 0.01;
+  };
+  int rays = 0, wrong = 0, hits = 0;
+  for (int row = 0; row < options.height; ++row)
+    for (int column = 0; column < options.width; ++column) {
+      double u = u_of(options, column), v = v_of(options, row), off_axis = u * u + v * v;
+      if (off_axis >= 9) continue;
+      double half_chord = std::sqrt(9 - off_axis);
+      bool crosses = false;
+      int previous = 0;
+      for (int i = 0; i <= 3000 && !crosses; ++i) {
+        double s = -half_chord + 2 * half_chord * i / 3000, x[3];
+        for (int axis = 0; axis < 3; ++axis) x[axis] = u * frame.right[axis] + v * frame.up[axis] + s * frame.depth[axis];
+        int sign = p(x) > 0 ? 1 : -1;
+        crosses = previous != 0 && sign != previous;
+        previous = sign;
+      }
+      ++rays;
+      hits += crosses;
+      wrong += crosses != is_surface(pixel(image, column, row));
+    }
+  EXPECT_GT(hits, rays / 3);
+  // A ray that only grazes the surface between two points may be missed by
+  // the sampling.
+  EXPECT_LE(wrong, 2) << "of " << rays;
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// model_gradient.h: the gradient of a sparse polynomial from its own terms in
+// model coordinates, turned into view coordinates. Where the primitive has
+// few terms (x^30 + y^30 + z^30 - 1 has four) this costs far less than the
+// gradient of the view polynomial, whose terms are dense.
+#pragma once
+
+#include <vector>
+
+#include "preview/camera.h"
+
+struct ModelTerm {
+  int x, y, z;  // exponents
+  double coefficient;
+};
+
+// The terms other than zero; empty when there are too many of them for the
+// terms to be the cheaper way (the caller then uses the view polynomial).
+struct ModelTerms {
+  int order = 0;
+  std::vector<ModelTerm> terms;  // those of order 1 and above
+  double constant = 0;
+};
+
+// coefficients: coef_count(order) entries as the primitive writer lays them
+// out; view_order: the view polynomial's order, whose gradient costs about
+// view_order^2 products.
+ModelTerms sparse_model_terms(const std::vector<double>& coefficients, int order, int view_order);
+
+// The gradient of P at the view point (u, v, s), in view coordinates (right,
+// up, depth). Needs terms that are not empty.
+void model_gradient(const ModelTerms& terms, const ViewFrame& frame, double u, double v, double s,
+                    double gradient[3]);
