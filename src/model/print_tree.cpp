@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -46,15 +47,51 @@ void append_char(TextBlock& block, char c) {
   block.text[block.used++] = c;
 }
 
+// A whole number of at most six digits is its "%g" text as an integer; most
+// coefficients of an expansion are such binomial products. Zero is left to
+// the general form, which keeps the sign of -0.
+constexpr double largest_short_integer = 999999.0;
+
+bool is_short_integer(double value) {
+  return value != 0.0 && value >= -largest_short_integer && value <= largest_short_integer &&
+         value == static_cast<double>(static_cast<std::int32_t>(value));
+}
+
+// The "%g" text of a value, for reuse: the coefficients of an expansion
+// repeat (a binomial series is symmetric), and the shortest-digit search for
+// a large value costs more than the rest of its term. Empty while length is 0.
+struct FormattedValue {
+  std::uint64_t bits;
+  std::uint8_t length;
+  char text[15];
+};
+constexpr std::size_t formatted_value_slots = 1024;
+
+FormattedValue& formatted_value_slot(std::uint64_t bits) {
+  static FormattedValue slots[formatted_value_slots];
+  return slots[(bits * 0x9E3779B97F4A7C15u) >> 54];
+}
+
 // "%g": std::to_chars with six significant digits and the general format is
 // specified to give exactly printf's text; infinities and NaNs keep printf's
 // own spelling. The caller has made room for a term.
 void append_value(TextBlock& block, double value) {
   char* first = block.text + block.used;
   char* last = block.text + sizeof block.text;
-  if (std::isfinite(value)) {
-    block.used = static_cast<std::size_t>(std::to_chars(first, last, value, std::chars_format::general, 6).ptr -
+  if (is_short_integer(value)) {
+    block.used = static_cast<std::size_t>(std::to_chars(first, last, static_cast<std::int32_t>(value)).ptr -
                                           block.text);
+  } else if (std::isfinite(value)) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    FormattedValue& slot = formatted_value_slot(bits);
+    if (slot.length == 0 || slot.bits != bits) {
+      char* end = std::to_chars(slot.text, slot.text + sizeof slot.text, value, std::chars_format::general, 6).ptr;
+      slot.bits = bits;
+      slot.length = static_cast<std::uint8_t>(end - slot.text);
+    }
+    std::memcpy(first, slot.text, slot.length);
+    block.used += slot.length;
   } else {
     int length = std::snprintf(first, static_cast<std::size_t>(last - first), "%g", value);
     block.used += static_cast<std::size_t>(length);
@@ -87,22 +124,28 @@ void append_term(TextBlock& block, const Node* node) {
   }
 }
 
-// Null for a kind that has no infix symbol.
-const char* operator_symbol(std::int16_t kind) {
+// Zero for a kind that has no infix symbol.
+char operator_symbol(std::int16_t kind) {
   switch (kind) {
-    case PLUS: return "+";
-    case MINUS: return "-";
-    case TIMES: return "*";
-    case DIVIDE: return "/";
-    case POWER: return "^";
-    default: return nullptr;
+    case PLUS: return '+';
+    case MINUS: return '-';
+    case TIMES: return '*';
+    case DIVIDE: return '/';
+    case POWER: return '^';
+    default: return '\0';
   }
 }
 
-template <typename T>
-void push_or_fail(TextBlock& block, std::vector<T>& stack, const T& item) {
+// An operator whose "(" and left operand are written; once its right operand
+// is begun, only its ")" is left. A NEGATE has only that from the start.
+struct OpenOperator {
+  const Node* node;
+  bool right_begun;
+};
+
+void push_or_fail(TextBlock& block, std::vector<OpenOperator>& open, const OpenOperator& item) {
   try {
-    stack.push_back(item);
+    open.push_back(item);
   } catch (const std::bad_alloc&) {
     flush(block);  // text formed before a fatal message is written before it
     fail_node_allocation();
@@ -111,43 +154,48 @@ void push_or_fail(TextBlock& block, std::vector<T>& stack, const T& item) {
 
 }  // namespace
 
+// Down the left operands, then up to the nearest operator whose right operand
+// is still to write: one entry per open operator. An expanded tree is far
+// larger than the caches, so each right operand is fetched ahead while its
+// left one is written.
 void print_tree(const Node* node) {
-  // An entry is either a node still to be written or, with node null, a
-  // piece of punctuation to write when its turn comes.
-  struct Step {
-    const Node* node;
-    const char* text;
-  };
-  static TextBlock block;  // 64 KB: kept off the stack
+  static TextBlock block;                  // 64 KB: kept off the stack
+  static std::vector<OpenOperator> open;  // kept from call to call
   block.used = 0;
-  std::vector<Step> stack;
-  push_or_fail(block, stack, Step{node, nullptr});
-  while (!stack.empty()) {
-    Step step = stack.back();
-    stack.pop_back();
-    if (step.node == nullptr) {
-      append(block, step.text);
-      continue;
-    }
-    const Node* current = step.node;
-    if (current->kind == TERM) {
-      append_term(block, current);
-    } else if (current->kind == NEGATE) {
-      append(block, "(-");
-      push_or_fail(block, stack, Step{nullptr, ")"});
-      push_or_fail(block, stack, Step{current->left, nullptr});
-    } else {
-      const char* symbol = operator_symbol(current->kind);
-      if (symbol == nullptr) {
-        flush(block);
-        fail_bad_node_type();
+  open.clear();
+  const Node* current = node;
+  for (;;) {
+    while (current->kind != TERM) {
+      if (current->kind == NEGATE) {
+        append(block, "(-");
+        push_or_fail(block, open, OpenOperator{current, true});
+      } else {
+        if (operator_symbol(current->kind) == '\0') {
+          flush(block);
+          fail_bad_node_type();
+        }
+        append_char(block, '(');
+        __builtin_prefetch(current->right);
+        push_or_fail(block, open, OpenOperator{current, false});
       }
-      append_char(block, '(');
-      push_or_fail(block, stack, Step{nullptr, ")"});
-      push_or_fail(block, stack, Step{current->right, nullptr});
-      push_or_fail(block, stack, Step{nullptr, symbol});
-      push_or_fail(block, stack, Step{current->left, nullptr});
+      current = current->left;
+    }
+    append_term(block, current);
+    for (;;) {
+      if (open.empty()) {
+        flush(block);
+        return;
+      }
+      OpenOperator& top = open.back();
+      if (top.right_begun) {
+        append_char(block, ')');
+        open.pop_back();
+        continue;
+      }
+      append_char(block, operator_symbol(top.node->kind));
+      top.right_begun = true;
+      current = top.node->right;
+      break;
     }
   }
-  flush(block);
 }

@@ -131,13 +131,16 @@ TEST(Node, PrintTree) {
 
 // Values are written as printf's "%g" writes them, across the whole range of
 // doubles (random bit patterns, rounding ties at six digits, the switch
-// between fixed and exponent form, subnormals, signed zero, infinities), in a
-// sum long enough (about 1 MB) to be written in many blocks, in order.
+// between fixed and exponent form, subnormals, signed zero, infinities, whole
+// numbers on either side of seven digits), in a sum long enough (about 1 MB)
+// to be written in many blocks, in order. Values come back after thousands of
+// others, as an expansion's repeated coefficients do.
 TEST(Node, PrintTreeWritesValuesAsPercentG) {
   std::vector<double> values = {0.0, -0.0, 1e-05, 0.0001, 0.00012345649, 999999.5, 999999.4999, 9999995,
                                 1e15, 123456789, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
                                 -2.5, 0.1, 1.5e-7, std::numeric_limits<double>::infinity(),
-                                -std::numeric_limits<double>::infinity()};
+                                -std::numeric_limits<double>::infinity(), 999999, -999999, 1000000,
+                                -1000000, 1000001, 2147483648.0, -2147483649.0, 123456, -7, 2};
   std::mt19937_64 random(17);
   for (int i = 0; i < 20000; ++i) {
     std::uint64_t bits = random();
@@ -145,7 +148,9 @@ TEST(Node, PrintTreeWritesValuesAsPercentG) {
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isnan(value)) values.push_back(value);
     values.push_back(static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<double>(random() % 12)));
+    values.push_back(std::ldexp(static_cast<double>(random() % 4096), static_cast<int>(random() % 80)));
   }
+  for (std::size_t i = 0; i < 3000; ++i) values.push_back(values[i * 7]);
   // (t_n+(t_n-1+(...(t_1+-1)...)))
   Node* sum = make_term(-1, 0, 0, 0);
   std::vector<std::string> terms;
