@@ -152,13 +152,13 @@ void push_or_fail(TextBlock& block, std::vector<OpenOperator>& open, const OpenO
   }
 }
 
-}  // namespace
-
 // Down the left operands, then up to the nearest operator whose right operand
 // is still to write: one entry per open operator. An expanded tree is far
 // larger than the caches, so each right operand is fetched ahead while its
-// left one is written.
-void print_tree(const Node* node) {
+// left one is written, and a tree that is released as well is released in
+// the same walk, each node once its text is formed, while it is still cached.
+// Only print_and_free_tree passes release, with a tree it owns.
+void write_tree(const Node* node, bool release) {
   static TextBlock block;                  // 64 KB: kept off the stack
   static std::vector<OpenOperator> open;  // kept from call to call
   block.used = 0;
@@ -181,6 +181,7 @@ void print_tree(const Node* node) {
       current = current->left;
     }
     append_term(block, current);
+    if (release) free_node(const_cast<Node*>(current));
     for (;;) {
       if (open.empty()) {
         flush(block);
@@ -189,6 +190,7 @@ void print_tree(const Node* node) {
       OpenOperator& top = open.back();
       if (top.right_begun) {
         append_char(block, ')');
+        if (release) free_node(const_cast<Node*>(top.node));
         open.pop_back();
         continue;
       }
@@ -199,3 +201,9 @@ void print_tree(const Node* node) {
     }
   }
 }
+
+}  // namespace
+
+void print_tree(const Node* node) { write_tree(node, false); }
+
+void print_and_free_tree(Node* node) { write_tree(node, true); }

@@ -25,6 +25,14 @@ std::string printed(const Node* node) {
   return testing::internal::GetCapturedStdout();
 }
 
+// The text of print_and_free_tree, which takes the tree (the sanitizer build
+// sees a node released twice or left over).
+std::string printed_and_freed(Node* node) {
+  testing::internal::CaptureStdout();
+  print_and_free_tree(node);
+  return testing::internal::GetCapturedStdout();
+}
+
 Node* variable(std::int16_t kind) { return make_node(kind, nullptr, nullptr); }
 
 TEST(Node, VariablesBecomeTerms) {
@@ -125,7 +133,7 @@ TEST(Node, PrintTree) {
   for (const PrintCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.text, printed(c.tree));
-    free_tree(c.tree);
+    EXPECT_EQ(c.text, printed_and_freed(c.tree));
   }
 }
 
@@ -239,7 +247,7 @@ TEST(Node, MillionLevelChain) {
   expected += 'x';
   for (int i = 0; i < levels; ++i) expected += "+x)";
   EXPECT_EQ(expected, printed(copy));
-  free_tree(copy);
+  EXPECT_EQ(expected, printed_and_freed(copy));
 }
 
 }  // namespace
