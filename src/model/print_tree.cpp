@@ -57,6 +57,54 @@ bool is_short_integer(double value) {
          value == static_cast<double>(static_cast<std::int32_t>(value));
 }
 
+// Whole numbers from a million up to 2^64, as most large coefficients of an
+// expansion are (products of binomials), take "%g"'s exponent form by integer
+// arithmetic, without a search for digits: six significant digits, an exact
+// tie going to the even one as printf rounds, the zeros after the point
+// dropped, and an exponent of two digits.
+constexpr double two_to_the_64 = 18446744073709551616.0;
+constexpr std::uint64_t seven_digits = 1000000;
+
+bool is_long_integer(double value) {
+  double magnitude = std::fabs(value);
+  return magnitude > largest_short_integer && magnitude < two_to_the_64 && magnitude == std::trunc(magnitude);
+}
+
+char* long_integer_text(char* out, double value) {
+  if (value < 0) *out++ = '-';
+  std::uint64_t whole = static_cast<std::uint64_t>(std::fabs(value));
+  std::uint64_t scale = 1;
+  int exponent = 5;
+  while (whole / scale >= seven_digits) {
+    scale *= 10;
+    ++exponent;
+  }
+  std::uint64_t leading = whole / scale;
+  std::uint64_t rest = whole % scale;
+  if (rest > scale / 2 || (rest == scale / 2 && leading % 2 == 1)) ++leading;
+  if (leading == seven_digits) {
+    leading /= 10;
+    ++exponent;
+  }
+  char digits[6];
+  for (int i = 5; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + leading % 10);
+    leading /= 10;
+  }
+  int last = 5;
+  while (last > 0 && digits[last] == '0') --last;
+  *out++ = digits[0];
+  if (last > 0) {
+    *out++ = '.';
+    for (int i = 1; i <= last; ++i) *out++ = digits[i];
+  }
+  *out++ = 'e';
+  *out++ = '+';
+  *out++ = static_cast<char>('0' + exponent / 10);
+  *out++ = static_cast<char>('0' + exponent % 10);
+  return out;
+}
+
 // The "%g" text of a value, for reuse: the coefficients of an expansion
 // repeat (a binomial series is symmetric), and the shortest-digit search for
 // a large value costs more than the rest of its term. Empty while length is 0.
@@ -81,6 +129,8 @@ void append_value(TextBlock& block, double value) {
   if (is_short_integer(value)) {
     block.used = static_cast<std::size_t>(std::to_chars(first, last, static_cast<std::int32_t>(value)).ptr -
                                           block.text);
+  } else if (is_long_integer(value)) {
+    block.used = static_cast<std::size_t>(long_integer_text(first, value) - block.text);
   } else if (std::isfinite(value)) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
