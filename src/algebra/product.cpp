@@ -52,12 +52,18 @@ void start_product(TaskStack& stack, const Task& task) {
   if (left_term && right_term) {
     multiply_terms(product);
   } else if (left_term && right_sum) {
-    // L * (a + b)  ->  L*a + L*b, L copied for the first
+    // L * (a + b)  ->  L*a + L*b, L copied for the first. A long sum is far
+    // larger than the caches: a and b are fetched together, not in turn.
+    __builtin_prefetch(right->left);
+    __builtin_prefetch(right->right);
     right->left = make_node(TIMES, copy_tree(left), right->left);
     push_product_resume(stack, task.slot, TERM_SUM_SECOND, nullptr);
     push_product(stack, &right->left);
   } else if (left_sum && right_term) {
-    // (a + b) * R  ->  a*R + b*R, R copied for the first
+    // (a + b) * R  ->  a*R + b*R, R copied for the first; a and b fetched
+    // together
+    __builtin_prefetch(left->left);
+    __builtin_prefetch(left->right);
     left->left = make_node(TIMES, left->left, copy_tree(right));
     push_product_resume(stack, task.slot, SUM_TERM_SECOND, nullptr);
     push_product(stack, &left->left);

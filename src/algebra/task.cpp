@@ -5,7 +5,7 @@
 
 #include "model/fatal.h"
 
-void push_task(TaskStack& stack, const Task& task) {
+void push_task_growing(TaskStack& stack, const Task& task) {
   try {
     stack.push_back(task);
   } catch (const std::bad_alloc&) {

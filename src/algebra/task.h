@@ -52,8 +52,17 @@ struct Task {
 // operand it needs first last, so operands are done left before right.
 using TaskStack = std::vector<Task>;
 
-// Ends the program with the node allocation message when memory runs out.
-void push_task(TaskStack& stack, const Task& task);
+// Grows the stack, ending the program with the node allocation message when
+// memory runs out.
+void push_task_growing(TaskStack& stack, const Task& task);
+
+// Inline while there is room: a task is pushed for nearly every node.
+inline void push_task(TaskStack& stack, const Task& task) {
+  if (stack.size() < stack.capacity())
+    stack.push_back(task);
+  else
+    push_task_growing(stack, task);
+}
 
 // normalize(*slot, negate). A TERM without a sign is already expanded, so
 // most leaves need no task; tasks touch only their own slot, so the leaf is

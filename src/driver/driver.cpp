@@ -92,7 +92,6 @@ void run_program(PathSet allowed) {
     end_program(1);
   }
   TermCell* list = expand_parsed_expression();
-  write_primitive(list);
-  free_terms(list);
+  write_and_free_primitive(list);
   end_program(0);
 }

@@ -47,5 +47,7 @@ void free_tree(Node* node);
 
 // Writes the tree in bracketed infix form to standard output, no line end.
 void print_tree(const Node* node);
+// The same text, the tree released as it is written.
+void print_and_free_tree(Node* node);
 
 inline bool is_term(const Node* node) { return node->kind == TERM; }

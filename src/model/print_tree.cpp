@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -46,15 +47,101 @@ void append_char(TextBlock& block, char c) {
   block.text[block.used++] = c;
 }
 
+// A whole number of at most six digits is its "%g" text as an integer; most
+// coefficients of an expansion are such binomial products. Zero is left to
+// the general form, which keeps the sign of -0.
+constexpr double largest_short_integer = 999999.0;
+
+bool is_short_integer(double value) {
+  return value != 0.0 && value >= -largest_short_integer && value <= largest_short_integer &&
+         value == static_cast<double>(static_cast<std::int32_t>(value));
+}
+
+// Whole numbers from a million up to 2^64, as most large coefficients of an
+// expansion are (products of binomials), take "%g"'s exponent form by integer
+// arithmetic, without a search for digits: six significant digits, an exact
+// tie going to the even one as printf rounds, the zeros after the point
+// dropped, and an exponent of two digits.
+constexpr double two_to_the_64 = 18446744073709551616.0;
+constexpr std::uint64_t seven_digits = 1000000;
+
+bool is_long_integer(double value) {
+  double magnitude = std::fabs(value);
+  return magnitude > largest_short_integer && magnitude < two_to_the_64 && magnitude == std::trunc(magnitude);
+}
+
+char* long_integer_text(char* out, double value) {
+  if (value < 0) *out++ = '-';
+  std::uint64_t whole = static_cast<std::uint64_t>(std::fabs(value));
+  std::uint64_t scale = 1;
+  int exponent = 5;
+  while (whole / scale >= seven_digits) {
+    scale *= 10;
+    ++exponent;
+  }
+  std::uint64_t leading = whole / scale;
+  std::uint64_t rest = whole % scale;
+  if (rest > scale / 2 || (rest == scale / 2 && leading % 2 == 1)) ++leading;
+  if (leading == seven_digits) {
+    leading /= 10;
+    ++exponent;
+  }
+  char digits[6];
+  for (int i = 5; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + leading % 10);
+    leading /= 10;
+  }
+  int last = 5;
+  while (last > 0 && digits[last] == '0') --last;
+  *out++ = digits[0];
+  if (last > 0) {
+    *out++ = '.';
+    for (int i = 1; i <= last; ++i) *out++ = digits[i];
+  }
+  *out++ = 'e';
+  *out++ = '+';
+  *out++ = static_cast<char>('0' + exponent / 10);
+  *out++ = static_cast<char>('0' + exponent % 10);
+  return out;
+}
+
+// The "%g" text of a value, for reuse: the coefficients of an expansion
+// repeat (a binomial series is symmetric), and the shortest-digit search for
+// a large value costs more than the rest of its term. Empty while length is 0.
+struct FormattedValue {
+  std::uint64_t bits;
+  std::uint8_t length;
+  char text[15];
+};
+constexpr std::size_t formatted_value_slots = 1024;
+
+FormattedValue& formatted_value_slot(std::uint64_t bits) {
+  static FormattedValue slots[formatted_value_slots];
+  return slots[(bits * 0x9E3779B97F4A7C15u) >> 54];
+}
+
 // "%g": std::to_chars with six significant digits and the general format is
 // specified to give exactly printf's text; infinities and NaNs keep printf's
 // own spelling. The caller has made room for a term.
 void append_value(TextBlock& block, double value) {
   char* first = block.text + block.used;
   char* last = block.text + sizeof block.text;
-  if (std::isfinite(value)) {
-    block.used = static_cast<std::size_t>(std::to_chars(first, last, value, std::chars_format::general, 6).ptr -
+  if (is_short_integer(value)) {
+    block.used = static_cast<std::size_t>(std::to_chars(first, last, static_cast<std::int32_t>(value)).ptr -
                                           block.text);
+  } else if (is_long_integer(value)) {
+    block.used = static_cast<std::size_t>(long_integer_text(first, value) - block.text);
+  } else if (std::isfinite(value)) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    FormattedValue& slot = formatted_value_slot(bits);
+    if (slot.length == 0 || slot.bits != bits) {
+      char* end = std::to_chars(slot.text, slot.text + sizeof slot.text, value, std::chars_format::general, 6).ptr;
+      slot.bits = bits;
+      slot.length = static_cast<std::uint8_t>(end - slot.text);
+    }
+    std::memcpy(first, slot.text, slot.length);
+    block.used += slot.length;
   } else {
     int length = std::snprintf(first, static_cast<std::size_t>(last - first), "%g", value);
     block.used += static_cast<std::size_t>(length);
@@ -87,67 +174,86 @@ void append_term(TextBlock& block, const Node* node) {
   }
 }
 
-// Null for a kind that has no infix symbol.
-const char* operator_symbol(std::int16_t kind) {
+// Zero for a kind that has no infix symbol.
+char operator_symbol(std::int16_t kind) {
   switch (kind) {
-    case PLUS: return "+";
-    case MINUS: return "-";
-    case TIMES: return "*";
-    case DIVIDE: return "/";
-    case POWER: return "^";
-    default: return nullptr;
+    case PLUS: return '+';
+    case MINUS: return '-';
+    case TIMES: return '*';
+    case DIVIDE: return '/';
+    case POWER: return '^';
+    default: return '\0';
   }
 }
 
-template <typename T>
-void push_or_fail(TextBlock& block, std::vector<T>& stack, const T& item) {
+// An operator whose "(" and left operand are written; once its right operand
+// is begun, only its ")" is left. A NEGATE has only that from the start.
+struct OpenOperator {
+  const Node* node;
+  bool right_begun;
+};
+
+void push_or_fail(TextBlock& block, std::vector<OpenOperator>& open, const OpenOperator& item) {
   try {
-    stack.push_back(item);
+    open.push_back(item);
   } catch (const std::bad_alloc&) {
     flush(block);  // text formed before a fatal message is written before it
     fail_node_allocation();
   }
 }
 
-}  // namespace
-
-void print_tree(const Node* node) {
-  // An entry is either a node still to be written or, with node null, a
-  // piece of punctuation to write when its turn comes.
-  struct Step {
-    const Node* node;
-    const char* text;
-  };
-  static TextBlock block;  // 64 KB: kept off the stack
+// Down the left operands, then up to the nearest operator whose right operand
+// is still to write: one entry per open operator. An expanded tree is far
+// larger than the caches, so each right operand is fetched ahead while its
+// left one is written, and a tree that is released as well is released in
+// the same walk, each node once its text is formed, while it is still cached.
+// Only print_and_free_tree passes release, with a tree it owns.
+void write_tree(const Node* node, bool release) {
+  static TextBlock block;                  // 64 KB: kept off the stack
+  static std::vector<OpenOperator> open;  // kept from call to call
   block.used = 0;
-  std::vector<Step> stack;
-  push_or_fail(block, stack, Step{node, nullptr});
-  while (!stack.empty()) {
-    Step step = stack.back();
-    stack.pop_back();
-    if (step.node == nullptr) {
-      append(block, step.text);
-      continue;
-    }
-    const Node* current = step.node;
-    if (current->kind == TERM) {
-      append_term(block, current);
-    } else if (current->kind == NEGATE) {
-      append(block, "(-");
-      push_or_fail(block, stack, Step{nullptr, ")"});
-      push_or_fail(block, stack, Step{current->left, nullptr});
-    } else {
-      const char* symbol = operator_symbol(current->kind);
-      if (symbol == nullptr) {
-        flush(block);
-        fail_bad_node_type();
+  open.clear();
+  const Node* current = node;
+  for (;;) {
+    while (current->kind != TERM) {
+      if (current->kind == NEGATE) {
+        append(block, "(-");
+        push_or_fail(block, open, OpenOperator{current, true});
+      } else {
+        if (operator_symbol(current->kind) == '\0') {
+          flush(block);
+          fail_bad_node_type();
+        }
+        append_char(block, '(');
+        __builtin_prefetch(current->right);
+        push_or_fail(block, open, OpenOperator{current, false});
       }
-      append_char(block, '(');
-      push_or_fail(block, stack, Step{nullptr, ")"});
-      push_or_fail(block, stack, Step{current->right, nullptr});
-      push_or_fail(block, stack, Step{nullptr, symbol});
-      push_or_fail(block, stack, Step{current->left, nullptr});
+      current = current->left;
+    }
+    append_term(block, current);
+    if (release) free_node(const_cast<Node*>(current));
+    for (;;) {
+      if (open.empty()) {
+        flush(block);
+        return;
+      }
+      OpenOperator& top = open.back();
+      if (top.right_begun) {
+        append_char(block, ')');
+        if (release) free_node(const_cast<Node*>(top.node));
+        open.pop_back();
+        continue;
+      }
+      append_char(block, operator_symbol(top.node->kind));
+      top.right_begun = true;
+      current = top.node->right;
+      break;
     }
   }
-  flush(block);
 }
+
+}  // namespace
+
+void print_tree(const Node* node) { write_tree(node, false); }
+
+void print_and_free_tree(Node* node) { write_tree(node, true); }

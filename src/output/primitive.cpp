@@ -30,6 +30,12 @@ void write_omission(const Node* term) {
   std::fputs("} \n", stdout);
 }
 
+void write_and_free_omission(Node* term) {
+  std::fputs(" { Omitting term: ", stdout);
+  print_and_free_tree(term);
+  std::fputs("} \n", stdout);
+}
+
 // Adds a monomial's coefficient at its position; false for a summand that
 // has none.
 bool place_coef(const Node* term, int n, double* coefs) {
@@ -108,15 +114,42 @@ std::vector<double> coefficient_array(const TermCell* list, int order) {
   return coefs;
 }
 
-void write_primitive(const TermCell* list, int digits) {
+namespace {
+
+// The order written, after the check that ends the program above max_order.
+int checked_written_order(const TermCell* list) {
   int n = max_degree(list);
   if (n > max_order)
     fail_order_too_high(n);
-  n = written_order(n);
+  return written_order(n);
+}
+
+double* zeroed_coefs(int n) {
   double* coefs = static_cast<double*>(std::calloc(static_cast<std::size_t>(coef_count(n)), sizeof(double)));
   if (coefs == nullptr) fail_coefficient_array_allocation();
+  return coefs;
+}
+
+}  // namespace
+
+void write_primitive(const TermCell* list, int digits) {
+  int n = checked_written_order(list);
+  double* coefs = zeroed_coefs(n);
   for (const TermCell* cell = list; cell != nullptr; cell = cell->next)
     if (!place_coef(cell->term, n, coefs)) write_omission(cell->term);
   write_shape(n, coefs, digits);
   std::free(coefs);
+}
+
+void write_and_free_primitive(TermCell* list, int digits) {
+  int n = checked_written_order(list);
+  double* coefs = zeroed_coefs(n);
+  for (TermCell* cell = list; cell != nullptr; cell = cell->next) {
+    if (place_coef(cell->term, n, coefs)) continue;
+    write_and_free_omission(cell->term);
+    cell->term = nullptr;
+  }
+  write_shape(n, coefs, digits);
+  std::free(coefs);
+  free_terms(list);
 }

@@ -31,3 +31,8 @@ std::vector<double> coefficient_array(const TermCell* list, int order);
 // decimals per coefficient; ends the program with status 1 when the order
 // exceeds max_order.
 void write_primitive(const TermCell* list, int digits = default_digits);
+
+// write_primitive, the list released as well: each comment's summand in the
+// walk that writes it (a quotient's can be a whole expansion, which a
+// second walk would fetch from memory again), the rest at the end.
+void write_and_free_primitive(TermCell* list, int digits = default_digits);

@@ -25,6 +25,14 @@ std::string printed(const Node* node) {
   return testing::internal::GetCapturedStdout();
 }
 
+// The text of print_and_free_tree, which takes the tree (the sanitizer build
+// sees a node released twice or left over).
+std::string printed_and_freed(Node* node) {
+  testing::internal::CaptureStdout();
+  print_and_free_tree(node);
+  return testing::internal::GetCapturedStdout();
+}
+
 Node* variable(std::int16_t kind) { return make_node(kind, nullptr, nullptr); }
 
 TEST(Node, VariablesBecomeTerms) {
@@ -125,19 +133,26 @@ TEST(Node, PrintTree) {
   for (const PrintCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.text, printed(c.tree));
-    free_tree(c.tree);
+    EXPECT_EQ(c.text, printed_and_freed(c.tree));
   }
 }
 
 // Values are written as printf's "%g" writes them, across the whole range of
 // doubles (random bit patterns, rounding ties at six digits, the switch
-// between fixed and exponent form, subnormals, signed zero, infinities), in a
-// sum long enough (about 1 MB) to be written in many blocks, in order.
+// between fixed and exponent form, subnormals, signed zero, infinities, whole
+// numbers on either side of seven digits), in a sum long enough (about 1 MB)
+// to be written in many blocks, in order. Values come back after thousands of
+// others, as an expansion's repeated coefficients do.
 TEST(Node, PrintTreeWritesValuesAsPercentG) {
   std::vector<double> values = {0.0, -0.0, 1e-05, 0.0001, 0.00012345649, 999999.5, 999999.4999, 9999995,
                                 1e15, 123456789, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
                                 -2.5, 0.1, 1.5e-7, std::numeric_limits<double>::infinity(),
-                                -std::numeric_limits<double>::infinity()};
+                                -std::numeric_limits<double>::infinity(), 999999, -999999, 1000000,
+                                -1000000, 1000001, 2147483648.0, -2147483649.0, 123456, -7, 2,
+                                // exact ties at six digits, and carries into the next power of ten
+                                12345650, 12345750, -12345650, 1000005, 1000015, 999999500, 9999995000,
+                                99999950000000000.0, 1e19, 9223372036854775808.0, 18446744073709549568.0,
+                                -18446744073709549568.0, 18446744073709551616.0, 1e20};
   std::mt19937_64 random(17);
   for (int i = 0; i < 20000; ++i) {
     std::uint64_t bits = random();
@@ -145,7 +160,9 @@ TEST(Node, PrintTreeWritesValuesAsPercentG) {
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isnan(value)) values.push_back(value);
     values.push_back(static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<double>(random() % 12)));
+    values.push_back(std::ldexp(static_cast<double>(random() % 4096), static_cast<int>(random() % 80)));
   }
+  for (std::size_t i = 0; i < 3000; ++i) values.push_back(values[i * 7]);
   // (t_n+(t_n-1+(...(t_1+-1)...)))
   Node* sum = make_term(-1, 0, 0, 0);
   std::vector<std::string> terms;
@@ -234,7 +251,7 @@ TEST(Node, MillionLevelChain) {
   expected += 'x';
   for (int i = 0; i < levels; ++i) expected += "+x)";
   EXPECT_EQ(expected, printed(copy));
-  free_tree(copy);
+  EXPECT_EQ(expected, printed_and_freed(copy));
 }
 
 }  // namespace

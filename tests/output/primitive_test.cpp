@@ -23,13 +23,21 @@ namespace {
 // x^9/y, a summand that has no place in the primitive.
 Node* quotient() { return make_node(DIVIDE, make_term(1, 9, 0, 0), make_term(1, 0, 1, 0)); }
 
+// The text of write_primitive, checked against that of
+// write_and_free_primitive on copies of the terms.
 std::string written(const std::vector<Node*>& terms) {
+  std::vector<Node*> copies;
+  for (const Node* term : terms) copies.push_back(copy_tree(term));
   TermCell* list = list_of(terms);
   testing::internal::CaptureStdout();
   write_primitive(list);
   std::fflush(stdout);
   std::string text = testing::internal::GetCapturedStdout();
   free_terms(list);
+  testing::internal::CaptureStdout();
+  write_and_free_primitive(list_of(copies));
+  std::fflush(stdout);
+  EXPECT_EQ(text, testing::internal::GetCapturedStdout());
   return text;
 }
 
