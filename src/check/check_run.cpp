@@ -34,7 +34,7 @@ struct CheckRun {
   std::string file_name;
   std::FILE* diagnostics;
   DiagnosticsFormat format;
-  Colour colour;
+  TextColour colour;
   ReaderNotes notes;
   bool reading;
   int warnings;

@@ -47,12 +47,12 @@ const char* severity_colour(Severity severity) {
   return "\033[1;35m";
 }
 
-std::string painted(const std::string& text, const char* colour_code, Colour colour) {
+std::string painted(const std::string& text, const char* colour_code, TextColour colour) {
   return colour == IN_COLOUR ? colour_code + text + reset : text;
 }
 
 std::string one_message(const std::string& file_name, const SourceText& source, Severity severity,
-                        const std::string& message, std::size_t offset, Colour colour) {
+                        const std::string& message, std::size_t offset, TextColour colour) {
   std::string kind = painted(std::string(severity_name(severity)) + ":", severity_colour(severity), colour) + " " +
                      message + "\n";
   if (offset == no_position) return painted(file_name + ":", bold, colour) + " " + kind;
@@ -121,7 +121,7 @@ FileRange file_range(const SourceText& source, std::size_t offset, std::size_t l
 }
 
 std::string format_diagnostic(const std::string& file_name, const SourceText& source, const Diagnostic& diagnostic,
-                              Colour colour) {
+                              TextColour colour) {
   std::string text =
       one_message(file_name, source, diagnostic.severity, diagnostic.message, diagnostic.offset, colour);
   for (const DiagnosticNote& note : diagnostic.notes)

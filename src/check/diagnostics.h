@@ -76,8 +76,8 @@ struct FileRange {
 FileRange file_range(const SourceText& source, std::size_t offset, std::size_t length);
 
 // Escape sequences of the terminal's colours, as compilers use them.
-enum Colour { NO_COLOUR, IN_COLOUR };
+enum TextColour { NO_COLOUR, IN_COLOUR };
 
 // The lines that show the diagnostic and its notes, each ended by a line end.
 std::string format_diagnostic(const std::string& file_name, const SourceText& source, const Diagnostic& diagnostic,
-                              Colour colour = NO_COLOUR);
+                              TextColour colour = NO_COLOUR);

@@ -8,8 +8,8 @@
 #include "check/options.h"
 
 // Colour only in the text form, and only when it was asked for or chosen.
-Colour chosen_colour(const CheckOptions& options);
+TextColour chosen_colour(const CheckOptions& options);
 
 // One JSON line, or the text form in the given colour.
-std::string shown_diagnostic(DiagnosticsFormat format, Colour colour, const std::string& file_name,
+std::string shown_diagnostic(DiagnosticsFormat format, TextColour colour, const std::string& file_name,
                              const SourceText& source, const Diagnostic& diagnostic);
