@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "algebra/cancelling_difference.h"
 #include "algebra/exponent_certainty.h"
 #include "algebra/expand.h"
 #include "algebra/merge_expand.h"
@@ -74,6 +75,12 @@ TermCell* expand_parsed_expression() {
       free_tree(expression_root);
       expression_root = nullptr;
       return lone_summand_list(facts);
+    }
+    // Likewise P - P whose every summand meets its own negation.
+    if (difference_cancels_exactly(expression_root, facts)) {
+      free_tree(expression_root);
+      expression_root = nullptr;
+      return nullptr;
     }
     path = choose_expansion_path(facts, allowed_paths);
   }
