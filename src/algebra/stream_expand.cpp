@@ -17,7 +17,9 @@ namespace {
 // wider exponent ranges go through a hash map.
 constexpr std::uint64_t dense_limit = std::uint64_t{1} << 20;
 
-MonomialCode monomial_code(const TreeFacts& facts) {
+}  // namespace
+
+MonomialCode streaming_code(const TreeFacts& facts) {
   std::uint64_t x = static_cast<std::uint64_t>(facts.root.highest[0]) + 1;
   std::uint64_t y = static_cast<std::uint64_t>(facts.root.highest[1]) + 1;
   std::uint64_t z = static_cast<std::uint64_t>(facts.root.highest[2]) + 1;
@@ -31,6 +33,8 @@ MonomialCode monomial_code(const TreeFacts& facts) {
   }
   return packed_code();
 }
+
+namespace {
 
 // The sinks own ascending runs of codes, so together they hold each
 // monomial once.
@@ -55,7 +59,7 @@ TermCell* streamed_term_list(Node* root, const TreeFacts& facts) { return stream
 TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned threads) {
   try {
     Plan plan;
-    plan.code = monomial_code(facts);
+    plan.code = streaming_code(facts);
     plan.threads = threads > 0 ? threads : materializing_thread_count(facts.root.count);
     plan.materialize_below = materialize_limit(facts.root.count);
     build_plan(root, plan);

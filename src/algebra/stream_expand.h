@@ -3,6 +3,7 @@
 // the streaming path.
 #pragma once
 
+#include "algebra/monomial_code.h"
 #include "algebra/tree_facts.h"
 #include "algebra/term_list.h"
 #include "model/node.h"
@@ -16,3 +17,7 @@ TermCell* streamed_term_list(Node* root, const TreeFacts& facts);
 // The same on the given number of threads (0: as many as pay), which changes
 // no bit of it.
 TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned threads);
+
+// The codes of the tree's monomials: dense where their exponents' box is
+// small enough to index, packed otherwise.
+MonomialCode streaming_code(const TreeFacts& facts);

@@ -123,16 +123,22 @@ std::uint32_t range_view(Walk& w, const Expansion* expansion, std::int32_t ref, 
 }
 
 // The chain inner, then the constant c, then the constants of outer.
+// Factors of exactly 1 are left out: v * 1 is v for every double, exactly and
+// without a flag, so no value changes. A power's series brings them at every
+// level of its base (C(k, 0) and the TERM a^0 = 1), where a chain of a power
+// of a long sum would otherwise grow with the sum's length.
 std::int32_t joined_chain(Walk& w, std::int32_t inner, double c, std::int32_t outer) {
   std::vector<double> constants;
   for (std::int32_t link = outer; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous)
     constants.push_back(w.chains[static_cast<std::size_t>(link)].coef);
-  w.chains.push_back(ChainLink{inner, c});
+  constants.push_back(c);
+  std::int32_t joined = inner;
   for (auto it = constants.rbegin(); it != constants.rend(); ++it) {
-    auto previous = static_cast<std::int32_t>(w.chains.size() - 1);
-    w.chains.push_back(ChainLink{previous, *it});
+    if (*it == 1.0) continue;
+    w.chains.push_back(ChainLink{joined, *it});
+    joined = static_cast<std::int32_t>(w.chains.size() - 1);
   }
-  return static_cast<std::int32_t>(w.chains.size() - 1);
+  return joined;
 }
 
 // (L * R) * chain. A TERM times a TERM is one TERM; a TERM times a range or

@@ -582,6 +582,16 @@ std::uint64_t range_summands(const View& v) {
   return node.end - node.first;
 }
 
+// A view whose chain holds a 0 has only +-0 summands: each is its finite
+// operands' product times the chain's constants in turn, and once a factor
+// is 0 every product after it is +-0.
+bool holds_only_zeros(const Walk& w, const View& v) {
+  if (v.kind != RANGE_VIEW && v.kind != PRODUCT_VIEW && v.kind != REST3_VIEW && v.kind != REST2_VIEW) return false;
+  for (std::int32_t link = v.chain; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous)
+    if (w.chains[static_cast<std::size_t>(link)].coef == 0.0) return true;
+  return false;
+}
+
 }  // namespace
 
 void stream_summands(Plan& plan, SummandSink& sink) {
@@ -598,6 +608,13 @@ void stream_summands(Plan& plan, SummandSink& sink) {
     }
     if (v.kind == SUMMAND_VIEW) {
       sink.take(v.coef, v.code);
+      continue;
+    }
+    // The sink would drop each of them as negligible, or enter the first
+    // one taken as the +0.0 a monomial not met yet holds: only the start
+    // shows. A power of a sum with underflowed summands is mostly such views.
+    if (holds_only_zeros(w, v)) {
+      sink.started = true;
       continue;
     }
     // A long range that reaches beyond the sink, without a code index, is

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 
+#include "algebra/cancelling_difference.h"
 #include "algebra/exponent_certainty.h"
 #include "algebra/expand.h"
 #include "algebra/merge_expand.h"
 #include "algebra/order_certainty.h"
+#include "algebra/order_slice.h"
 #include "algebra/path_choice.h"
 #include "algebra/stream_expand.h"
 #include "algebra/term_list.h"
@@ -33,7 +35,12 @@ TermCell* expand_to_term_list(Node* root, const TreeFacts& facts, ExpansionPath 
   switch (path) {
     case EXACT_MERGE_PATH:
     case BUDGET_MERGE_PATH: return merged_term_list(root);
-    case STREAM_PATH: return streamed_term_list(root, facts);
+    case STREAM_PATH: {
+      // An order a few rows of monomials prove to be refused ends here.
+      int order = order_from_slices(root, facts);
+      if (order != 0) fail_order_too_high(order);
+      return streamed_term_list(root, facts);
+    }
     case TREE_PATH: break;
   }
   return build_term_list(normalize(root, 0));
@@ -74,6 +81,12 @@ TermCell* expand_parsed_expression() {
       free_tree(expression_root);
       expression_root = nullptr;
       return lone_summand_list(facts);
+    }
+    // Likewise P - P whose every summand meets its own negation.
+    if (difference_cancels_exactly(expression_root, facts)) {
+      free_tree(expression_root);
+      expression_root = nullptr;
+      return nullptr;
     }
     path = choose_expansion_path(facts, allowed_paths);
   }

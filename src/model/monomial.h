@@ -15,8 +15,12 @@ double pow_with_traps_held(double base, int exponent);
 // base^exponent as the expansion forms it; never raises a trapped fault.
 // pow(1, e) is exactly 1 and raises nothing (C Annex F): the common case of
 // a variable's power needs no change of the floating-point environment.
+// Nor does pow(+-0, e) for e > 0, +-0 for an odd e and +0 for an even one,
+// which a power of a sum meets in every term where a summand underflowed.
 inline double power_of_coefficient(double base, int exponent) {
-  return base == 1.0 ? 1.0 : pow_with_traps_held(base, exponent);
+  if (base == 1.0) return 1.0;
+  if (base == 0.0 && exponent > 0) return exponent % 2 == 1 ? base : 0.0;
+  return pow_with_traps_held(base, exponent);
 }
 
 // A product or power of TERMs before it is stored: exponents in int, since

@@ -89,6 +89,9 @@ const EdgeCase edge_cases[] = {
     {"(x + 1 + 1)^130 - (x + 1 + 1)^130.", "a long power of a sum of three"},
     {"((0.1*x + 0.7*y)^2)^37.", "a wrapped power of a power"},
     {"-(0.2*x - y)^41*(x + 0.5*z)^36 + (x - x + 0.3)^300.", "wrapped powers under a sign, a product and a fold"},
+    {"(1 + 0.00001*x)^20^2 + 0*(x + z).", "a view of zeros taken first, then a negligible summand"},
+    {"(0.00001*x + 1)^90^2*(y + 1) - (x - x)*(y + z)^3.", "underflowed summands make views of zeros"},
+    {"(1 + 0.00001*x)^40^3.", "chains of 1s, which are left out"},
 };
 
 TEST(StreamExpand, EdgesOfTheStreamingPath) {

@@ -122,8 +122,9 @@ TEST(MemoryBudget, ExpansionPastTheBudgetEndsWithTheAllocationMessage) {
       // The merging path's hash table, from operator new.
       {"table", product_of_distinct_monomials(), "", true},
       // The streaming path's accumulators, from operator new: 1.3 billion
-      // monomials.
-      {"accumulators", "(x+y+z+1)^2000 - (x+y+z+1)^2000.", "", true},
+      // monomials. The sums are written in two orders, so that no proof of
+      // cancelling summands answers first.
+      {"accumulators", "(x+y+z+1)^2000 - (1+x+y+z)^2000.", "", true},
   };
   const std::uint64_t limit = std::uint64_t{150} << 20;
   // Should the budget fail, the address-space limit stops the run at four

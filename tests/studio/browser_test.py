@@ -211,7 +211,7 @@ class Page(PageSteps):
         self.wait_for_primitive(polyprim(TORUS))
 
     def test_7_hostile_text_stopped(self):
-        self.type_text("(x+y+z+1)^2000 - (x+y+z+1)^2000.")
+        self.type_text("(x+y+z+1)^2000 - (1+x+y+z)^2000.")
         reading = self.element("reading")
         self.wait.until(lambda browser: browser.find_element(By.TAG_NAME, "body").get_attribute("data-reading")
                         == "done" and reading.text != "reading…")

@@ -19,7 +19,7 @@ from studio_client import Studio, run_checker
 
 STUDIO = CHECK = GOLDEN = None
 TORUS = "(x^2 + y^2 + z^2 + 3)^2 - 16*(x^2 + y^2).\n"
-HOSTILE = "(x+y+z+1)^2000 - (x+y+z+1)^2000.\n"
+HOSTILE = "(x+y+z+1)^2000 - (1+x+y+z)^2000.\n"
 SPHERE_5 = "x^2 + y^2 + z^2 - 25.\n"
 
 
