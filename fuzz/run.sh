@@ -20,7 +20,7 @@ mkdir -p "$out/corpus" "$out/artifacts"
 slow_seeds=" power_of_three_summands_less_itself power_of_a_cancelling_sum_less_itself
  power_of_four_summands_less_itself negligible_lead_of_power_of_long_power
  order_of_cancelling_powers_top_rows order_of_cancelling_powers_bottom_rows
- cancelling_difference_of_half_a_billion_monomials "
+ cancelling_difference_of_half_a_billion_monomials exponent_past_limit_beyond_memory "
 for seed in "$root"/tests/golden/*.in; do
   name=${seed##*/}
   [[ "$slow_seeds" == *" ${name%.in}"[[:space:]]* ]] || cp "$seed" "$out/corpus/"
