@@ -67,6 +67,32 @@ void taylor_shift(double b[], int m, double origin) {
     for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
 }
 
+// Rounds r to r + 3 of the partial sums b[i] += b[i - 1] (old values, i from
+// m down to the round), in one sweep down: at step i, round r + d takes
+// element i + d, whose two inputs round r + d - 1 has just left. Every
+// element gets the same additions as one round at a time would give it, but
+// the values between rounds stay in registers. Needs r + 3 <= m.
+void partial_sums_four_rounds(double b[], int m, int r) {
+  for (int i = m; i > m - 3; --i)
+    for (int d = 0; d <= 3 && i + d <= m; ++d) b[i + d] += b[i + d - 1];
+  // carry[d]: what round r + d reads next as the upper of its pair.
+  double carry0 = b[m - 3], carry1 = b[m - 2], carry2 = b[m - 1], carry3 = b[m];
+  for (int i = m - 3; i >= r; --i) {
+    double lower = b[i - 1];
+    double round0 = carry0 + lower;
+    carry0 = lower;
+    double round1 = carry1 + round0;
+    carry1 = round0;
+    double round2 = carry2 + round1;
+    carry2 = round1;
+    b[i + 3] = carry3 + round2;
+    carry3 = round2;
+  }
+  b[r] = carry1;
+  b[r + 1] = carry2;
+  b[r + 2] = carry3;
+}
+
 // Taylor coefficients b[0..m] about one end of an interval, origin + step
 // its other end, become the Bernstein coefficients on the interval, in the
 // order of the interval when reverse (the origin is its high end).
@@ -79,8 +105,10 @@ void taylor_to_bernstein(double b[], int m, double step, bool reverse) {
     b[k] *= power * reciprocal[k];
     power *= step;
   }
+  int r = 1;
+  for (; r + 3 <= m; r += 4) partial_sums_four_rounds(b, m, r);
   // One element at a time, the lower one carried over (see halve).
-  for (int r = 1; r <= m; ++r) {
+  for (; r <= m; ++r) {
     double upper = b[m];
     for (int i = m; i >= r; --i) {
       double lower = b[i - 1];
