@@ -225,6 +225,37 @@ void expand_both_sides(const RayPolynomial& ray, double reach, double noise, Pie
   high.source = low.source = FROM_RAY;
 }
 
+// Rounds r to r + 3 of de Casteljau's halving, work[i] = (work[i] + work[i +
+// 1]) / 2 for i from 0 up to m - round, in one sweep up: at step i, round
+// r + d takes element i - d, whose two inputs round r + d - 1 has just left.
+// The same operations as one round at a time, the values between rounds kept
+// in registers. Sets low[r..r+3] and high[m-r-3..m-r]. Needs r + 3 <= m.
+void halving_four_rounds(double work[], int m, int r, double low[], double high[]) {
+  for (int i = 0; i < 3; ++i)
+    for (int d = 0; d <= i; ++d) {
+      work[i - d] = 0.5 * (work[i - d] + work[i - d + 1]);
+      if (d == i) low[r + d] = work[0];
+    }
+  // carry[d]: what round r + d reads next as the left of its pair.
+  double carry0 = work[3], carry1 = work[2], carry2 = work[1], carry3 = work[0];
+  for (int i = 3; i <= m - r; ++i) {
+    double right = work[i + 1];
+    double round0 = 0.5 * (carry0 + right);
+    carry0 = right;
+    double round1 = 0.5 * (carry1 + round0);
+    carry1 = round0;
+    double round2 = 0.5 * (carry2 + round1);
+    carry2 = round1;
+    work[i - 3] = 0.5 * (carry3 + round2);
+    carry3 = round2;
+  }
+  low[r + 3] = work[0];
+  high[m - r] = carry1;
+  high[m - r - 1] = carry2;
+  high[m - r - 2] = carry3;
+  high[m - r - 3] = work[m - r - 3];
+}
+
 // Splits piece at its middle into low and high halves (high may alias piece).
 void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   double middle = 0.5 * (piece.interval.low + piece.interval.high);
@@ -243,7 +274,9 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   // One element at a time, the right one carried over as the next left: a
   // packed pair would be loaded across two stores of the round before,
   // which the processor cannot forward, and the rounds wait on it.
-  for (int r = 1; r <= m; ++r) {
+  int r = 1;
+  for (; r + 3 <= m; r += 4) halving_four_rounds(work, m, r, low.b, high.b);
+  for (; r <= m; ++r) {
     double left = work[0];
     for (int i = 0; i + r <= m; ++i) {
       double right = work[i + 1];
