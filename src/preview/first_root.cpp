@@ -67,6 +67,32 @@ void taylor_shift(double b[], int m, double origin) {
     for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
 }
 
+// Rounds r to r + 3 of the partial sums b[i] += b[i - 1] (old values, i from
+// m down to the round), in one sweep down: at step i, round r + d takes
+// element i + d, whose two inputs round r + d - 1 has just left. Every
+// element gets the same additions as one round at a time would give it, but
+// the values between rounds stay in registers. Needs r + 3 <= m.
+void partial_sums_four_rounds(double b[], int m, int r) {
+  for (int i = m; i > m - 3; --i)
+    for (int d = 0; d <= 3 && i + d <= m; ++d) b[i + d] += b[i + d - 1];
+  // carry[d]: what round r + d reads next as the upper of its pair.
+  double carry0 = b[m - 3], carry1 = b[m - 2], carry2 = b[m - 1], carry3 = b[m];
+  for (int i = m - 3; i >= r; --i) {
+    double lower = b[i - 1];
+    double round0 = carry0 + lower;
+    carry0 = lower;
+    double round1 = carry1 + round0;
+    carry1 = round0;
+    double round2 = carry2 + round1;
+    carry2 = round1;
+    b[i + 3] = carry3 + round2;
+    carry3 = round2;
+  }
+  b[r] = carry1;
+  b[r + 1] = carry2;
+  b[r + 2] = carry3;
+}
+
 // Taylor coefficients b[0..m] about one end of an interval, origin + step
 // its other end, become the Bernstein coefficients on the interval, in the
 // order of the interval when reverse (the origin is its high end).
@@ -79,8 +105,10 @@ void taylor_to_bernstein(double b[], int m, double step, bool reverse) {
     b[k] *= power * reciprocal[k];
     power *= step;
   }
+  int r = 1;
+  for (; r + 3 <= m; r += 4) partial_sums_four_rounds(b, m, r);
   // One element at a time, the lower one carried over (see halve).
-  for (int r = 1; r <= m; ++r) {
+  for (; r <= m; ++r) {
     double upper = b[m];
     for (int i = m; i >= r; --i) {
       double lower = b[i - 1];
@@ -197,6 +225,37 @@ void expand_both_sides(const RayPolynomial& ray, double reach, double noise, Pie
   high.source = low.source = FROM_RAY;
 }
 
+// Rounds r to r + 3 of de Casteljau's halving, work[i] = (work[i] + work[i +
+// 1]) / 2 for i from 0 up to m - round, in one sweep up: at step i, round
+// r + d takes element i - d, whose two inputs round r + d - 1 has just left.
+// The same operations as one round at a time, the values between rounds kept
+// in registers. Sets low[r..r+3] and high[m-r-3..m-r]. Needs r + 3 <= m.
+void halving_four_rounds(double work[], int m, int r, double low[], double high[]) {
+  for (int i = 0; i < 3; ++i)
+    for (int d = 0; d <= i; ++d) {
+      work[i - d] = 0.5 * (work[i - d] + work[i - d + 1]);
+      if (d == i) low[r + d] = work[0];
+    }
+  // carry[d]: what round r + d reads next as the left of its pair.
+  double carry0 = work[3], carry1 = work[2], carry2 = work[1], carry3 = work[0];
+  for (int i = 3; i <= m - r; ++i) {
+    double right = work[i + 1];
+    double round0 = 0.5 * (carry0 + right);
+    carry0 = right;
+    double round1 = 0.5 * (carry1 + round0);
+    carry1 = round0;
+    double round2 = 0.5 * (carry2 + round1);
+    carry2 = round1;
+    work[i - 3] = 0.5 * (carry3 + round2);
+    carry3 = round2;
+  }
+  low[r + 3] = work[0];
+  high[m - r] = carry1;
+  high[m - r - 1] = carry2;
+  high[m - r - 2] = carry3;
+  high[m - r - 3] = work[m - r - 3];
+}
+
 // Splits piece at its middle into low and high halves (high may alias piece).
 void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   double middle = 0.5 * (piece.interval.low + piece.interval.high);
@@ -215,7 +274,9 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   // One element at a time, the right one carried over as the next left: a
   // packed pair would be loaded across two stores of the round before,
   // which the processor cannot forward, and the rounds wait on it.
-  for (int r = 1; r <= m; ++r) {
+  int r = 1;
+  for (; r + 3 <= m; r += 4) halving_four_rounds(work, m, r, low.b, high.b);
+  for (; r <= m; ++r) {
     double left = work[0];
     for (int i = 0; i + r <= m; ++i) {
       double right = work[i + 1];

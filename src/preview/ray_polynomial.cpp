@@ -179,13 +179,23 @@ void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray) {
   double magnitude = std::fabs(u);
   ray.order = n;
   // Horner's rule in u for every power of s at once, the highest power of u
-  // first: the sums for different k do not wait on one another.
-  for (int k = 0; k <= n; ++k) ray.coef[k] = ray.bound[k] = 0;
-  for (int i = n; i >= 0; --i)
+  // first: the sums for different k do not wait on one another. They run in
+  // local arrays that the row cannot alias, so that the compiler packs them
+  // without checks, each sum taking the same steps.
+  double coef[max_ray_degree + 1], bound[max_ray_degree + 1];
+  for (int k = 0; k <= n; ++k) coef[k] = bound[k] = 0;
+  for (int i = n; i >= 0; --i) {
+    const double* row_coef = &row.coef[row_index(n, i, 0)];
+    const double* row_bound = &row.bound[row_index(n, i, 0)];
     for (int k = 0; k <= n - i; ++k) {
-      ray.coef[k] = ray.coef[k] * u + row.coef[row_index(n, i, k)];
-      ray.bound[k] = ray.bound[k] * magnitude + row.bound[row_index(n, i, k)];
+      coef[k] = coef[k] * u + row_coef[k];
+      bound[k] = bound[k] * magnitude + row_bound[k];
     }
+  }
+  for (int k = 0; k <= n; ++k) {
+    ray.coef[k] = coef[k];
+    ray.bound[k] = bound[k];
+  }
   ray.degree = n;
   while (ray.degree > 0 && ray.coef[ray.degree] == 0) --ray.degree;
 }

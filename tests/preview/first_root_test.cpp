@@ -86,6 +86,33 @@ TEST(FirstRoot, FindsTheSmallestRootInTheInterval) {
   }
 }
 
+// Every degree from 2 to 34, so that each count of rounds the Bernstein
+// conversion and the halving go through in blocks, and each remainder, is
+// met: two close roots need several halvings to part, and intervals that
+// do not hold 0 symmetrically are expanded apart (and away from 0).
+TEST(FirstRoot, ClosePairIsPartedAtEveryDegree) {
+  struct Span {
+    double low, high;
+  };
+  const Span spans[] = {{-0.9, 1}, {0.2, 1.1}};
+  for (int degree = 2; degree <= max_ray_degree; ++degree) {
+    // (s - 0.37)(s - 0.41), (s - 2.5) for an odd degree, (s^2 - 9) for the rest:
+    // the other roots lie outside, where the factors stay well away from 0.
+    std::vector<double> roots = {0.37, 0.41};
+    if (degree % 2 == 1) roots.push_back(2.5);
+    RayPolynomial ray = from_roots(roots, -9, (degree - 2) / 2);
+    ASSERT_EQ(degree, ray.degree);
+    for (const Span& span : spans) {
+      SCOPED_TRACE(testing::Message() << "degree " << degree << " on [" << span.low << ", " << span.high << "]");
+      double root = 0;
+      bool crosses = false;
+      EXPECT_TRUE(first_root(ray, span.low, span.high, 1e-7, root, crosses));
+      EXPECT_NEAR(0.37, root, 1e-6);
+      EXPECT_TRUE(crosses);
+    }
+  }
+}
+
 // (s - 0.3)^2 + lift: a root for lift <= 0, a near miss above the noise.
 TEST(FirstRoot, NearMissIsNoHitAndATouchIsOne) {
   struct MissCase {
