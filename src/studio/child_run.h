@@ -44,6 +44,8 @@ struct ChildReading {
 };
 
 // arguments[0] is the program's path; input goes to its standard input. No
-// shell: the arguments reach the program as they are.
+// shell: the arguments reach the program as they are. The process must ignore
+// SIGPIPE (the studio does): a child that ends before reading all its input
+// would otherwise end the caller with it.
 ChildOutcome run_child(const std::vector<std::string>& arguments, const std::string& input,
                        const ChildLimits& limits, const ChildReading& reading);

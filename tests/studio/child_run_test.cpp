@@ -7,9 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace {
+
+// As the studio's main does: a child that cannot be run closes its input
+// before the test's write, which would otherwise end the whole test program.
+struct IgnoreBrokenPipes : testing::Environment {
+  void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
+};
+testing::Environment* const ignore_broken_pipes = testing::AddGlobalTestEnvironment(new IgnoreBrokenPipes);
 
 struct Reading {
   PageRegistry registry;
