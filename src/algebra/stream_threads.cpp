@@ -51,6 +51,7 @@ void stream_share(Plan& plan, SummandSink& sink) {
 }  // namespace
 
 unsigned forced_stream_threads = 0;
+bool index_single_walk = true;
 
 unsigned materializing_thread_count(std::uint64_t summands) {
   if (forced_stream_threads > 0) return forced_stream_threads;
@@ -76,6 +77,12 @@ unsigned stream_thread_count(const Plan& plan) {
 std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
   std::vector<SummandSink> sinks;
   if (threads <= 1) {
+    // One walk reads a long range code by code too: each code's run of
+    // summands is then one chain of additions in a register, in the walk's
+    // order, not a load, add and store of the accumulator per summand
+    // (12 planes on one thread: 20 ms to 15 ms, 14 planes 283 ms to 174).
+    if (index_single_walk && plan.nodes[plan.root.index].count >= smallest_threaded)
+      for (BlockItem& item : index_blocks(plan)) index_code_block(*item.expansion, item.block);
     sinks.push_back(sink_of(plan, 0, share_bounds(plan, 1).back()));
     stream_share(plan, sinks[0]);
     return sinks;

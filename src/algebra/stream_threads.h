@@ -26,6 +26,11 @@ unsigned materializing_thread_count(std::uint64_t summands);
 // and the fuzz target, whose allocation count must not depend on timing.
 extern unsigned forced_stream_threads;
 
+// When false, a walk on one thread reads its operands as they lie, without
+// the code index that it otherwise builds for long walks: tests compare the
+// two ways of reading.
+extern bool index_single_walk;
+
 // One sink per share, in ascending codes; their accumulators together hold
 // what one sink over every code would hold. A share per thread is too few to
 // even out the estimate's errors: several per thread, taken in turn.

@@ -293,7 +293,7 @@ void stream_constants_times(const Expansion& e, std::uint32_t first, std::uint32
     sink.take(value, codes[end] + code);
     if (first == end) return;
   }
-  // A range of an expansion indexed for threads is read code by code: a
+  // A range of an expansion with a code index is read code by code: a
   // sink that owns part of its codes reads only its own, and one that owns
   // them all reads, from a block with a directory, only coefficients. The
   // owned entries of a block that a range only crosses are read whole, which
@@ -451,7 +451,15 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
   const std::uint64_t code = v.code + left.code + right.code;
   CodeReach of_a = reach_of_ref(a, left.ref);
   CodeReach of_b = reach_of_ref(b, right.ref);
-  if (sink.started && sink.dense &&
+  // An operand with a code index goes the general way below even where the
+  // sink owns every code: its long ranges times one summand are then read
+  // code by code (stream_by_code), which makes the same products and adds
+  // them to each monomial in the same order, since for one summand of the
+  // other side each monomial is reached by one code of the range, whose
+  // entries the index lists in the walk's order; summing them in a register
+  // before the store changes no bit. The scatter below waits on the
+  // accumulator's memory at every addition instead.
+  if (sink.started && sink.dense && !is_code_indexed(a) && !is_code_indexed(b) &&
       overlap_of(sink, CodeReach{of_a.low + of_b.low + code, of_a.high + of_b.high + code}) == OVERLAP_WHOLE) {
     with_chain_length(length - 1, [&](auto fixed) {
       stream_owned_pair<decltype(fixed)::value>(a, b, left.ref, right.ref, constants + 1, length - 1, code, sink);

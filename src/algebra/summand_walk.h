@@ -82,7 +82,7 @@ struct Expansion {
   UnsetVector<std::uint64_t> codes;
   UnsetVector<ShapeNode> shape;
   UnsetVector<CodeReach> reach;  // one per shape node
-  CodeIndex by_code;              // empty unless several threads walk it
+  CodeIndex by_code;              // empty unless several threads or one long walk read it
   std::int32_t root;
 };
 

@@ -10,6 +10,7 @@
 
 #include "algebra/expand.h"
 #include "algebra/path_choice.h"
+#include "algebra/stream_threads.h"
 #include "support/parse_text.h"
 #include "support/random_expression.h"
 #include "support/term_cells.h"
@@ -158,8 +159,9 @@ TermCell* streamed_on(const std::string& input, unsigned threads) {
 }
 
 // Expansions too large for the tree, whose materialized operands are large
-// enough to be read through their code index: every count of threads must
-// give the one thread's list, bit for bit.
+// enough to be read through their code index: one thread reading them by
+// index, and every count of threads, must give the list of one thread
+// reading them as they lie, bit for bit.
 TEST(StreamExpand, ThreadCountsAgreeOnLargeExpansions) {
   const char* inputs[] = {
       "(0.1*x+0.3*y-1.3*z+0.4)*(0.7*x-0.2*y+1.1*z-0.9)*(1.3*x+0.1*y+0.3*z+0.6)*(0.2*x-1.7*y-0.4*z+0.1)*"
@@ -177,8 +179,10 @@ TEST(StreamExpand, ThreadCountsAgreeOnLargeExpansions) {
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
+    index_single_walk = false;
     TermCell* one = streamed_on(input, 1);
-    for (unsigned threads : {2u, 5u, 16u}) {
+    index_single_walk = true;
+    for (unsigned threads : {1u, 2u, 5u, 16u}) {
       TermCell* several = streamed_on(input, threads);
       EXPECT_TRUE(identical_terms(one, several)) << threads << " threads";
       free_terms(several);
