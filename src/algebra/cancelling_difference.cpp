@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "algebra/path_choice.h"
+#include "model/tree_fold.h"
 
 namespace {
 
@@ -48,10 +49,8 @@ struct Exponents {
   std::int64_t e[3];
 };
 
-// The exponents of a subtree's summands, and whether it is one TERM; unknown
-// where the walk does not follow the expansion (then nothing is proven).
+// The exponents of a subtree's summands, and whether it is one TERM.
 struct Summands {
-  bool known;
   bool single;
   std::vector<Exponents> exponents;
 };
@@ -81,62 +80,42 @@ bool same_tree(const Node* a, const Node* b) {
   return true;
 }
 
-Summands unknown() { return Summands{false, false, {}}; }
-
-Summands one_term(std::int64_t x, std::int64_t y, std::int64_t z) { return Summands{true, true, {Exponents{{x, y, z}}}}; }
+Summands one_term(std::int64_t x, std::int64_t y, std::int64_t z) { return Summands{true, {Exponents{{x, y, z}}}}; }
 
 bool equal_exponents(const Exponents& a, const Exponents& b) {
   return a.e[0] == b.e[0] && a.e[1] == b.e[1] && a.e[2] == b.e[2];
 }
 
-Summands summands_of(const Node* node, int depth);
+// The summands' exponents, folded over the tree; the walk stops, and nothing
+// is proven, where it would not follow the expansion.
+struct SummandWalk {
+  using Value = Summands;
 
-// a + b: two single TERMs of equal exponents fold into one; anything else
-// keeps both sides' summands.
-Summands sum_of(const Node* left, const Node* right, int depth) {
-  Summands l = summands_of(left, depth + 1);
-  Summands r = summands_of(right, depth + 1);
-  if (!l.known || !r.known) return unknown();
-  if (l.single && r.single && equal_exponents(l.exponents[0], r.exponents[0])) return l;
-  if (l.exponents.size() + r.exponents.size() > most_summands) return unknown();
-  l.single = false;
-  l.exponents.insert(l.exponents.end(), r.exponents.begin(), r.exponents.end());
-  return l;
-}
-
-// Only products and powers of single TERMs, which stay one TERM.
-Summands single_product(const Node* left, const Node* right, int depth) {
-  Summands l = summands_of(left, depth + 1);
-  Summands r = summands_of(right, depth + 1);
-  if (!l.known || !r.known || !l.single || !r.single) return unknown();
-  const Exponents& a = l.exponents[0];
-  const Exponents& b = r.exponents[0];
-  return one_term(a.e[0] + b.e[0], a.e[1] + b.e[1], a.e[2] + b.e[2]);
-}
-
-Summands single_power(const Node* base, double exponent, int depth) {
-  Summands b = summands_of(base, depth + 1);
-  if (!b.known || !b.single || exponent < 0.0) return unknown();
-  auto e = static_cast<std::int64_t>(exponent);
-  const Exponents& v = b.exponents[0];
-  return one_term(v.e[0] * e, v.e[1] * e, v.e[2] * e);
-}
-
-// The bases worth proving are a few nodes deep; deeper ones are not followed.
-constexpr int deepest_base = 64;
-
-Summands summands_of(const Node* node, int depth) {
-  if (depth > deepest_base) return unknown();
-  switch (node->kind) {
-    case TERM: return one_term(node->xexp, node->yexp, node->zexp);
-    case PLUS:
-    case MINUS: return sum_of(node->left, node->right, depth);
-    case NEGATE: return summands_of(node->left, depth + 1);
-    case TIMES: return single_product(node->left, node->right, depth);
-    case POWER: return single_power(node->left, node->right->coef, depth);
-    default: return unknown();
+  Summands leaf(const Node* term) { return one_term(term->xexp, term->yexp, term->zexp); }
+  // a + b: two single TERMs of equal exponents fold into one; anything else
+  // keeps both sides' summands.
+  bool sum(const Node*, Summands& l, Summands& r) {
+    if (l.single && r.single && equal_exponents(l.exponents[0], r.exponents[0])) return true;
+    if (l.exponents.size() + r.exponents.size() > most_summands) return false;
+    l.single = false;
+    l.exponents.insert(l.exponents.end(), r.exponents.begin(), r.exponents.end());
+    return true;
   }
-}
+  bool difference(const Node* node, Summands& l, Summands& r) { return sum(node, l, r); }
+  // Only products and powers of single TERMs, which stay one TERM.
+  bool product(const Node*, Summands& l, Summands& r) {
+    if (!l.single || !r.single) return false;
+    for (int v = 0; v < 3; ++v) l.exponents[0].e[v] += r.exponents[0].e[v];
+    return true;
+  }
+  bool quotient(const Node*, Summands&, Summands&) { return false; }
+  bool power(const Node*, Summands& b, int exponent) {
+    if (!b.single || exponent < 0) return false;
+    for (int v = 0; v < 3; ++v) b.exponents[0].e[v] *= exponent;
+    return true;
+  }
+  bool negation(const Node*, Summands&) { return true; }
+};
 
 Exponents difference(const Exponents& a, const Exponents& b) {
   return Exponents{{a.e[0] - b.e[0], a.e[1] - b.e[1], a.e[2] - b.e[2]}};
@@ -174,8 +153,9 @@ bool summands_are_distinct(const Node* node) {
     if (node->right->coef < 1.0) return false;
     base = node->left;
   }
-  Summands b = summands_of(base, 0);
-  return b.known && !b.exponents.empty() && b.exponents.size() <= most_summands &&
+  SummandWalk walk;
+  Summands b;
+  return fold_tree(base, walk, b) && !b.exponents.empty() && b.exponents.size() <= most_summands &&
          affinely_independent(b.exponents);
 }
 
