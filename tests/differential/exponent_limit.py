@@ -7,9 +7,7 @@
 # cases that took the early message; a run in which too few did fails too,
 # since it would not have tested the early message at all.
 # Case k of seed s is the same on every run: --seed s --first k --count 1.
-import collections
 import sys
-import time
 from fractions import Fraction
 
 import expr
@@ -127,34 +125,7 @@ def main():
     options.add_argument("--least-early-share", type=float, default=0.2,
                          help="of the cases, the early message at least this often")
     arguments = options.parse_args()
-
-    started = time.time()
-    failures = 0
-    taken = collections.Counter()
-    expanded = collections.Counter()
-    for index, rng in replay.seeded_cases(arguments, "exponent:"):
-        kind, text = make_case(rng)
-        exponent = replay.probe_number(arguments.probe, text)
-        (taken if exponent else expanded)[kind] += 1
-        got = replay.run(arguments.program, text)
-        want = replay.run(arguments.reference, text)
-        if got != want or got is None:
-            failures += 1
-            print("FAIL case %d of seed %d (%s, early exponent %d)\ninput: %s"
-                  % (index, arguments.seed, kind, exponent, text))
-            for name, result in (("program", got), ("term by term", want)):
-                print("%s: %s" % (name, "timed out" if result is None else
-                                  "status %d, stdout %r, stderr %r" % (result[2], result[0][-300:], result[1][-300:])))
-            print()
-    total = sum(taken.values())
-    print("seed %d: %d cases, %d differences, %d with the early message, %.1f s"
-          % (arguments.seed, arguments.count, failures, total, time.time() - started))
-    print("  early message: " + ", ".join("%s %d" % item for item in sorted(taken.items())))
-    print("  expanded: " + ", ".join("%s %d" % item for item in sorted(expanded.items())))
-    if total < arguments.least_early_share * arguments.count:
-        print("too few cases took the early message: the comparison tested little")
-        return 1
-    return 1 if failures else 0
+    return replay.compare_early_messages(arguments, "exponent:", make_case, "early exponent", arguments.least_early_share)
 
 
 if __name__ == "__main__":

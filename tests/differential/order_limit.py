@@ -6,9 +6,7 @@
 # cases that took the early message; a run in which too few did fails too,
 # since it would not have tested the early message at all.
 # Case k of seed s is the same on every run: --seed s --first k --count 1.
-import collections
 import sys
-import time
 from fractions import Fraction
 
 import expr
@@ -179,33 +177,7 @@ def main():
     options.add_argument("--reference", required=True, help="the term-by-term program")
     options.add_argument("--probe", required=True)
     arguments = options.parse_args()
-
-    started = time.time()
-    failures = 0
-    taken = collections.Counter()
-    expanded = collections.Counter()
-    for index, rng in replay.seeded_cases(arguments, "order:"):
-        kind, text = make_case(rng)
-        order = replay.probe_number(arguments.probe, text)
-        (taken if order else expanded)[kind] += 1
-        got = replay.run(arguments.program, text)
-        want = replay.run(arguments.reference, text)
-        if got != want or got is None:
-            failures += 1
-            print("FAIL case %d of seed %d (%s, proven order %d)\ninput: %s" % (index, arguments.seed, kind, order, text))
-            for name, result in (("program", got), ("term by term", want)):
-                print("%s: %s" % (name, "timed out" if result is None else
-                                  "status %d, stdout %r, stderr %r" % (result[2], result[0][-300:], result[1][-300:])))
-            print()
-    total = sum(taken.values())
-    print("seed %d: %d cases, %d differences, %d with the early message, %.1f s"
-          % (arguments.seed, arguments.count, failures, total, time.time() - started))
-    print("  early message: " + ", ".join("%s %d" % item for item in sorted(taken.items())))
-    print("  expanded: " + ", ".join("%s %d" % item for item in sorted(expanded.items())))
-    if total < LEAST_TAKEN_SHARE * arguments.count:
-        print("too few cases took the early message: the comparison tested little")
-        return 1
-    return 1 if failures else 0
+    return replay.compare_early_messages(arguments, "order:", make_case, "proven order", LEAST_TAKEN_SHARE)
 
 
 if __name__ == "__main__":

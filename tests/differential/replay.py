@@ -1,9 +1,11 @@
-# replay.py: the options, the seeding and the runs that the random
+# replay.py: the options, the seeding, the runs and the early-message loop that the random
 # differential runs share, so that case k of seed s is the same input on
 # every run and --seed s --first k --count 1 replays it alone.
 import argparse
+import collections
 import random
 import subprocess
+import time
 
 
 def case_options(description):
@@ -37,3 +39,37 @@ def probe_number(probe, text):
     if result is None or result[2] != 0:
         return 0
     return int(result[0].decode().splitlines()[-1])
+
+
+def compare_early_messages(arguments, prefix, make_case, found, least_share):
+    """Runs each case's kind and text from make_case(rng) through the probe,
+    the program and the reference: a difference fails, and so does a run in
+    which fewer than least_share of the cases took the early message, since
+    it would have tested little. found names the probe's number in a report.
+    Returns the exit status."""
+    started = time.time()
+    failures = 0
+    taken = collections.Counter()
+    expanded = collections.Counter()
+    for index, rng in seeded_cases(arguments, prefix):
+        kind, text = make_case(rng)
+        number = probe_number(arguments.probe, text)
+        (taken if number else expanded)[kind] += 1
+        got = run(arguments.program, text)
+        want = run(arguments.reference, text)
+        if got != want or got is None:
+            failures += 1
+            print("FAIL case %d of seed %d (%s, %s %d)\ninput: %s" % (index, arguments.seed, kind, found, number, text))
+            for name, result in (("program", got), ("term by term", want)):
+                print("%s: %s" % (name, "timed out" if result is None else
+                                  "status %d, stdout %r, stderr %r" % (result[2], result[0][-300:], result[1][-300:])))
+            print()
+    total = sum(taken.values())
+    print("seed %d: %d cases, %d differences, %d with the early message, %.1f s"
+          % (arguments.seed, arguments.count, failures, total, time.time() - started))
+    print("  early message: " + ", ".join("%s %d" % item for item in sorted(taken.items())))
+    print("  expanded: " + ", ".join("%s %d" % item for item in sorted(expanded.items())))
+    if total < least_share * arguments.count:
+        print("too few cases took the early message: the comparison tested little")
+        return 1
+    return 1 if failures else 0
