@@ -1,6 +1,6 @@
-# replay.py: the options, the seeding, the runs and the early-message loop that the random
-# differential runs share, so that case k of seed s is the same input on
-# every run and --seed s --first k --count 1 replays it alone.
+# replay.py: the options, the seeding, the runs and the early-message loop
+# that the random differential runs share, so that case k of seed s is the
+# same input on every run and --seed s --first k --count 1 replays it alone.
 import argparse
 import collections
 import random
