@@ -3,8 +3,9 @@
 # through chromium-driver by Selenium: typing, the primitive beside
 # polyprim's own bytes, the picture, an underlined diagnostic and its fix-it,
 # turning by dragging, the views and the wheel, the digits, a hostile text
-# stopped, an example, Save, Copy and Download; the ball of the first
-# picture found from the surface, and the warning of one too small for it.
+# stopped, an example, Save, Copy and Download; the ball that follows the
+# text until the wheel sets it, its auto button, and the warning of a ball
+# too small for the surface.
 # Screenshots go to SCREENSHOT_DIRECTORY. Exits with 77 (skipped) where
 # Chromium, its driver or Selenium is missing.
 #   browser_test.py POLYPRIM_STUDIO POLYPRIM POLYPRIM_CHECK SCREENSHOT_DIRECTORY
@@ -117,6 +118,23 @@ class PageSteps(unittest.TestCase):
         self.wait.until(lambda browser: self.picture_count() > count and picture.get_attribute("data-side") == side)
         self.assertEqual(int(side), self.browser.execute_script("return arguments[0].naturalWidth", picture))
 
+    def radius_shown(self):
+        """The readout as (auto or not, the radius, None while it is looked for)."""
+        words = self.element("radius").text.split()
+        auto = words[:1] == ["auto"]
+        number = words[1:] if auto else words
+        return auto, float(number[0]) if number else None
+
+    def radius_drawn(self):
+        """The radius of the picture shown, as the server's reply named it."""
+        return float(self.element("picture").get_attribute("data-radius"))
+
+    def assert_ball_holds_torus(self):
+        # Auto: the torus reaches out to 3, and its ball is within 10% of that.
+        drawn = self.radius_drawn()
+        self.assertTrue(3 < drawn <= 3.3, drawn)
+        self.assertEqual((True, float("%.3g" % drawn)), self.radius_shown())
+
     def wheel(self, delta):
         ActionChains(self.browser).scroll_from_origin(ScrollOrigin.from_element(self.element("picture")), 0, delta) \
             .perform()
@@ -134,13 +152,15 @@ class Page(PageSteps):
         self.assertEqual(self.file, self.element("file-name").text)
         self.wait_for_primitive(polyprim(START_TEXT))
         # The first picture's ball holds the unit sphere: 5% beyond it.
-        self.assertEqual("1.05", self.element("radius").text)
+        self.assertEqual("auto 1.05", self.element("radius").text)
 
     def test_2_torus_typed(self):
         count = self.picture_count()
         self.type_text(TORUS)
         self.wait_for_primitive(polyprim(TORUS))
         self.wait_for_new_picture(count)
+        # The ball follows the text: the sphere's would cut the torus away.
+        self.assert_ball_holds_torus()
         self.shoot("torus")
 
     def test_3_underline_and_fix(self):
@@ -174,6 +194,7 @@ class Page(PageSteps):
         picture = self.element("picture")
         self.wait.until(lambda browser: picture.get_attribute("data-side") == "512")
         before = picture.get_attribute("src")
+        radius = self.element("radius").text
         count = self.picture_count()
         drag = ActionChains(self.browser).move_to_element(picture).click_and_hold()
         for _ in range(6):
@@ -187,6 +208,9 @@ class Page(PageSteps):
         self.wait_for_new_picture(count)
         self.assertNotEqual(before, picture.get_attribute("src"))
         self.assertNotEqual("60°, 20°", self.element("angles").text)
+        # Turning keeps the ball and its mode.
+        self.assertTrue(radius.startswith("auto "), radius)
+        self.assertEqual(radius, self.element("radius").text)
         self.shoot("turned")
 
     def test_5_views_and_wheel(self):
@@ -195,10 +219,12 @@ class Page(PageSteps):
         self.wait_for_new_picture(count)
         self.assertEqual("-90°, 90°", self.element("angles").text)
         count = self.picture_count()
-        radius = float(self.element("radius").text)
+        radius = self.radius_shown()[1]
         self.wheel(300)
         self.wait_for_new_picture(count)
-        self.assertGreater(float(self.element("radius").text), radius)
+        auto, wheel_radius = self.radius_shown()
+        self.assertFalse(auto)
+        self.assertGreater(wheel_radius, radius)
         self.shoot("top")
 
     def test_6_digits(self):
@@ -223,11 +249,11 @@ class Page(PageSteps):
         self.shoot("stopped")
 
     def test_8_example_then_save(self):
-        self.assertNotEqual("1.05", self.element("radius").text, "the wheel of step 5 changed it")
+        self.assertFalse(self.radius_shown()[0], "the wheel of step 5 set the radius")
         Select(self.element("examples")).select_by_visible_text("sphere")
         self.wait.until(lambda browser: self.element("text").get_attribute("value") == START_TEXT)
-        # An example's first picture finds its ball anew.
-        self.wait.until(lambda browser: self.element("radius").text == "1.05")
+        # An example is a new start: the ball follows the text again.
+        self.wait.until(lambda browser: self.element("radius").text == "auto 1.05")
         self.type_text("x^4 + y^4 + z^4 - 1.")
         self.element("save").click()
         self.wait.until(lambda browser: self.element("save-state").text == "saved")
@@ -250,9 +276,10 @@ class Page(PageSteps):
             self.assertEqual(expected, file.read())
 
 
-class FirstPicture(PageSteps):
+class Ball(PageSteps):
     """A page that starts with no surface (its file does not exist yet): the
-    first picture, of the text typed, finds its ball; a smaller one warns."""
+    first picture, of the text typed, finds its ball; a smaller one warns;
+    the wheel's radius stays as the text changes, until auto is pressed."""
 
     @classmethod
     def setUpClass(cls):
@@ -260,12 +287,13 @@ class FirstPicture(PageSteps):
         cls.wait.until(lambda browser: browser.find_element(By.TAG_NAME, "body").get_attribute("data-reading")
                        == "done")
 
-    def test_ball_found_then_shrunk_until_the_warning(self):
+    def test_1_found_then_shrunk_until_the_warning(self):
         self.assertEqual("auto", self.element("radius").text)
+        self.assertFalse(self.element("radius-auto").is_displayed())
         self.type_text(SPHERE_5)
         self.wait_for_primitive(polyprim(SPHERE_5))
         self.wait_for_new_picture(0)
-        self.assertAlmostEqual(5.25, float(self.element("radius").text), delta=0.01)
+        self.assertEqual((True, 5.25), self.radius_shown())
         self.assertEqual("", self.element("picture-note").text)
         self.shoot("sphere_5_auto")
         count = self.picture_count()
@@ -282,6 +310,29 @@ class FirstPicture(PageSteps):
         self.wait_for_new_picture(count)
         self.assertGreater(float(self.element("radius").text), 5)
         self.assertEqual(("", ""), (note.text, note.get_attribute("class")))
+
+    def test_2_wheel_radius_kept_until_auto(self):
+        auto, radius = self.radius_shown()
+        self.assertFalse(auto, "step 1 turned the wheel")
+        count = self.picture_count()
+        self.type_text(TORUS)
+        self.wait_for_primitive(polyprim(TORUS))
+        self.wait_for_new_picture(count)
+        self.assertEqual((False, radius), self.radius_shown())
+        self.assertEqual(radius, self.radius_drawn())
+        self.shoot("torus_wheel_radius")
+        count = self.picture_count()
+        self.element("radius-auto").click()
+        self.wait_for_new_picture(count)
+        self.assert_ball_holds_torus()
+        self.assertFalse(self.element("radius-auto").is_displayed())
+        self.shoot("torus_auto")
+        # And it follows the text again.
+        count = self.picture_count()
+        self.type_text(SPHERE_5)
+        self.wait_for_primitive(polyprim(SPHERE_5))
+        self.wait_for_new_picture(count)
+        self.assertEqual((True, 5.25), self.radius_shown())
 
 
 if __name__ == "__main__":

@@ -18,10 +18,13 @@ const studio = {
   checked: null,          // { text, reply } of the newest reading answered
   primitive: "",          // the newest primitive written
   view: { azimuth: defaultView.azimuth, elevation: defaultView.elevation, radius: 3 },
+  // "auto": the ball follows the text, each new primitive looks for the one
+  // that holds it; "set": the wheel has put it where it stays.
+  radiusMode: "auto",
   // While not 0, pictures ask for the ball that holds the surface, and the
-  // first drawn sets view.radius: so the first of a session, and of each
-  // example. Numbered, so that a picture asked for before an example was
-  // picked cannot set the example's ball.
+  // first drawn sets view.radius. Numbered, so that a picture of an older
+  // primitive, or one asked for before an example was picked, cannot set
+  // the ball of the newer one.
   ballSearch: 1,
   ballSearches: 1,
   pictureBusy: false,
@@ -101,6 +104,9 @@ function showReading(text, reply) {
   $("primitive").classList.remove("stale");
   $("picture").classList.toggle("stale", !written);
   if (written) {
+    // Only a new primitive looks for its ball: one that is read again the
+    // same keeps the picture as it is.
+    if (studio.radiusMode === "auto" && reply.primitive !== studio.primitive) startBallSearch();
     studio.primitive = reply.primitive;
     $("primitive").textContent = reply.primitive;
     wantPicture(fullSide);
@@ -220,6 +226,29 @@ function shownRadius(radius) {
   return Number(radius.toPrecision(3));
 }
 
+// Pictures asked for from now on look for the ball; one asked for before
+// cannot set it.
+function startBallSearch() {
+  studio.ballSearch = ++studio.ballSearches;
+}
+
+// "auto" while the ball is looked for, "auto 1.42" once found, "2.41" once
+// the wheel has set it, with the button that returns it to auto.
+function showRadius() {
+  const auto = studio.radiusMode === "auto";
+  const words = [];
+  if (auto) words.push("auto");
+  if (studio.ballSearch === 0) words.push(String(shownRadius(studio.view.radius)));
+  $("radius").textContent = words.join(" ");
+  $("radius-auto").hidden = auto;
+}
+
+function followText() {
+  studio.radiusMode = "auto";
+  startBallSearch();
+  wantPicture(fullSide);
+}
+
 function wantPicture(side) {
   const radius = studio.ballSearch !== 0 ? "auto" : shownRadius(studio.view.radius);
   studio.pictureWanted = {
@@ -231,7 +260,7 @@ function wantPicture(side) {
       supersample: side === fullSide, axes: true,
     },
   };
-  $("radius").textContent = String(radius);
+  showRadius();
   $("angles").textContent = Math.round(studio.view.azimuth) + "°, " + Math.round(studio.view.elevation) + "°";
   askForPicture();
 }
@@ -245,7 +274,7 @@ function adoptRadius(radius) {
     next.ballSearch = 0;
     next.body.radius = shownRadius(radius);
   }
-  $("radius").textContent = String(shownRadius(radius));
+  showRadius();
 }
 
 function showNote(text, kind) {
@@ -271,6 +300,7 @@ async function askForPicture() {
       const warning = response.headers.get("X-Picture-Warning");
       showNote(warning ? "warning: " + warning : "", warning ? "warning" : "");
       // Counted last: a picture counted has its radius and note shown.
+      picture.dataset.radius = response.headers.get("X-Picture-Radius") || "";
       picture.dataset.count = String(++studio.pictureCount);
       picture.dataset.side = String(wanted.body.width);
     } else {
@@ -313,6 +343,7 @@ function endDrag() {
 
 function turnWheel(event) {
   event.preventDefault();
+  studio.radiusMode = "set";
   studio.ballSearch = 0;
   studio.view.radius = Math.max(1e-3, Math.min(1e5, studio.view.radius * Math.exp(event.deltaY * 0.0015)));
   wantPicture(turningSide);
@@ -373,7 +404,9 @@ async function start() {
     if (select.value === "") return;
     $("text").value = expressionOf(select.value);
     select.value = "";
-    studio.ballSearch = ++studio.ballSearches;
+    // A new start: the ball follows the text again.
+    studio.radiusMode = "auto";
+    startBallSearch();
     // Read at once: a reply to the text before it must not take its ball.
     $("save-state").textContent = "";
     clearTimeout(studio.readTimer);
@@ -400,6 +433,7 @@ async function start() {
   picture.addEventListener("pointerup", endDrag);
   picture.addEventListener("pointercancel", endDrag);
   picture.addEventListener("wheel", turnWheel, { passive: false });
+  $("radius-auto").addEventListener("click", followText);
   for (const button of $("views").querySelectorAll("button")) {
     button.addEventListener("click", () => {
       setView(Number(button.dataset.azimuth), Number(button.dataset.elevation));
