@@ -145,7 +145,23 @@ void bernstein_on_both_sides(const RayPolynomial& ray, double reach, double high
     power_high *= reach;
     power_low *= -reach;
   }
-  for (int r = 1; r <= m; ++r)
+  // Four rounds a sweep, round r + d taking element i + d at step i, whose
+  // two inputs round r + d - 1 has just left (as in partial_sums_four_rounds):
+  // the same additions, with a pair loaded once for all four.
+  int r = 1;
+  for (; r + 3 <= m; r += 4) {
+    for (int i = m; i > m - 3; --i)
+      for (int d = 0; d <= 3 && i + d <= m; ++d) {
+        pair[i + d][0] += pair[i + d - 1][0];
+        pair[i + d][1] += pair[i + d - 1][1];
+      }
+    for (int i = m - 3; i >= r; --i)
+      for (int d = 0; d <= 3; ++d) {
+        pair[i + d][0] += pair[i + d - 1][0];
+        pair[i + d][1] += pair[i + d - 1][1];
+      }
+  }
+  for (; r <= m; ++r)
     for (int i = m; i >= r; --i) {
       pair[i][0] += pair[i - 1][0];
       pair[i][1] += pair[i - 1][1];
