@@ -176,13 +176,17 @@ int sign_beyond(double value, double noise) { return value > noise ? 1 : value <
 
 // Whether q keeps the sign of q(0) on the side of 0 that reach gives (its
 // end, positive or negative): the terms of the other sign, at their largest
-// there, do not outweigh q(0) and the noise.
+// there, do not outweigh q(0) and the noise. The sum against only grows,
+// so once it outweighs them it stays so.
 bool keeps_sign_to(const RayPolynomial& ray, double reach, double noise) {
   double centre = ray.coef[0], against = 0, power = 1;
   for (int k = 1; k <= ray.degree; ++k) {
     power *= reach;
     double term = ray.coef[k] * power;
-    if ((term > 0) != (centre > 0)) against += std::fabs(term);
+    if ((term > 0) != (centre > 0)) {
+      against += std::fabs(term);
+      if (!(std::fabs(centre) - against > noise)) return false;
+    }
   }
   return std::fabs(centre) - against > noise;
 }
