@@ -187,7 +187,17 @@ void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray) {
   // zeros there, and 0 * u + 0 is +0, where its own sum starts anyway.
   double coef[max_ray_degree + 1], bound[max_ray_degree + 1];
   for (int k = 0; k <= n; ++k) coef[k] = bound[k] = 0;
+  // The rows left over from the passes of four are the highest powers of
+  // u, which hold the fewest powers of s.
   int i = n;
+  for (; (i + 1) % 4 != 0; --i) {
+    const double* row_coef = &row.coef[row_index(n, i, 0)];
+    const double* row_bound = &row.bound[row_index(n, i, 0)];
+    for (int k = 0; k <= n - i; ++k) {
+      coef[k] = coef[k] * u + row_coef[k];
+      bound[k] = bound[k] * magnitude + row_bound[k];
+    }
+  }
   for (; i >= 3; i -= 4) {
     const double* coef_0 = &row.coef[row_index(n, i, 0)];
     const double* coef_1 = &row.coef[row_index(n, i - 1, 0)];
@@ -202,14 +212,6 @@ void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray) {
       bound[k] = (((bound[k] * magnitude + bound_0[k]) * magnitude + bound_1[k]) * magnitude + bound_2[k]) *
                      magnitude +
                  bound_3[k];
-    }
-  }
-  for (; i >= 0; --i) {
-    const double* row_coef = &row.coef[row_index(n, i, 0)];
-    const double* row_bound = &row.bound[row_index(n, i, 0)];
-    for (int k = 0; k <= n - i; ++k) {
-      coef[k] = coef[k] * u + row_coef[k];
-      bound[k] = bound[k] * magnitude + row_bound[k];
     }
   }
   for (int k = 0; k <= n; ++k) {
