@@ -58,11 +58,26 @@ void bernstein_in_u(const RowPolynomial& row, const double binomials[side], doub
   for (int i = 0; i <= n; ++i)
     for (int k = 0; k <= n; ++k)
       b[i][k] = i + k <= n ? row.coef[static_cast<std::size_t>(i * (n + 1) + k)] : 0;
-  // Taylor coefficients in u at u0, by repeated synthetic division.
-  if (u0 != 0)
-    for (int j = 0; j < n; ++j)
+  // Taylor coefficients in u at u0, by repeated synthetic division. Two
+  // rounds go in one sweep down, round j + 1 a row behind round j: at row
+  // i, round j reads row i + 1 before round j + 1 moves it on, which then
+  // reads row i + 2, finished by round j + 1 a step before. The same steps.
+  if (u0 != 0) {
+    int j = 0;
+    for (; j + 1 < n; j += 2) {
+      b[n - 1][0] += u0 * b[n][0];
+      for (int i = n - 2; i >= j; --i) {
+        for (int k = 0; k < n - i - 1; ++k) {
+          b[i][k] += u0 * b[i + 1][k];
+          b[i + 1][k] += u0 * b[i + 2][k];
+        }
+        b[i][n - i - 1] += u0 * b[i + 1][n - i - 1];
+      }
+    }
+    for (; j < n; ++j)
       for (int i = n - 1; i >= j; --i)
         for (int k = 0; k < n - i; ++k) b[i][k] += u0 * b[i + 1][k];
+  }
   double power = 1;
   for (int i = 0; i <= n; ++i) {
     double scale = power / binomials[i];
