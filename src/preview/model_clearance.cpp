@@ -23,13 +23,23 @@ double power_of(double x, int e) {
   return result;
 }
 
-// P at the point whose coordinates are point, for terms that are each a
-// power of one coordinate of degree n.
-double value_at(const ModelTerms& terms, int n, const double point[3]) {
-  double powers[3] = {power_of(point[0], n), power_of(point[1], n), power_of(point[2], n)};
-  double total = terms.constant;
-  for (const ModelTerm& term : terms.terms) total += term.coefficient * powers[axis_of(term)];
-  return total;
+// The n-th powers of a point's coordinates: their magnitudes and P there,
+// for terms that are each a power of one coordinate of degree n.
+struct PointPowers {
+  double magnitude[3];
+  double value;
+};
+
+PointPowers powers_at(const ModelTerms& terms, int n, const double point[3]) {
+  PointPowers out;
+  double signed_power[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    out.magnitude[axis] = power_of(std::fabs(point[axis]), n);
+    signed_power[axis] = point[axis] < 0 && n % 2 == 1 ? -out.magnitude[axis] : out.magnitude[axis];
+  }
+  out.value = terms.constant;
+  for (const ModelTerm& term : terms.terms) out.value += term.coefficient * signed_power[axis_of(term)];
+  return out;
 }
 
 // falling[axis][i] = start[axis]^(n-i): the powers of the coordinates at s
@@ -71,14 +81,16 @@ void bernstein_from_terms(const ModelTerms& terms, int n, const FallingPowers& f
 // |b|^n in magnitude, with the sign of a^n where a and b share theirs, and
 // of either sign where they do not. Far cheaper than the coefficients, and
 // enough where one coordinate stays beyond the surface all along the half.
-bool bounds_keep_sign(const ModelTerms& terms, int n, const double start[3], const double finish[3], bool positive,
-                      double margin) {
+bool bounds_keep_sign(const ModelTerms& terms, int n, const double start[3], const PointPowers& at_start,
+                      const double finish[3], const PointPowers& at_finish, bool positive, double margin) {
   double low[3], high[3];  // the range of a^(n-i) b^i for each axis
   for (int axis = 0; axis < 3; ++axis) {
     double a = start[axis], b = finish[axis];
-    double smaller = std::fabs(a) < std::fabs(b) ? std::fabs(a) : std::fabs(b);
-    double larger = std::fabs(a) < std::fabs(b) ? std::fabs(b) : std::fabs(a);
-    double least = power_of(smaller, n), most = power_of(larger, n);
+    double least = at_start.magnitude[axis], most = at_finish.magnitude[axis];
+    if (most < least) {
+      least = at_finish.magnitude[axis];
+      most = at_start.magnitude[axis];
+    }
     if (a * b > 0 && (a > 0 || n % 2 == 0)) {
       low[axis] = least;
       high[axis] = most;
@@ -149,21 +161,28 @@ ClearHalves model_clear_halves(const ModelRay& ray, int view_order, double reach
   // rounding_noise_factor(n) times the view's absolute-value polynomial: a
   // coefficient beyond twice both leaves the search's beyond its noise.
   double margin = 4 * rounding_noise_factor(n) * view_magnitude(ray, n, reach);
-  double at_middle = value_at(terms, n, middle);
-  bool positive = at_middle > 0;
+  PointPowers at_middle = powers_at(terms, n, middle);
+  bool positive = at_middle.value > 0;
   ClearHalves clear = known;
-  if (!clear_of(at_middle, positive, margin)) return clear;
+  if (!clear_of(at_middle.value, positive, margin)) return clear;
   // The first and last Bernstein coefficients are P at the half's ends: the
   // rays that meet the surface mostly change sign between them.
-  bool try_after = !known.after && clear_of(value_at(terms, n, far), positive, margin);
-  bool try_before = !known.before && clear_of(value_at(terms, n, near), positive, margin);
-  if (try_after && bounds_keep_sign(terms, n, middle, far, positive, margin)) {
-    clear.after = true;
-    try_after = false;
+  bool try_after = false, try_before = false;
+  if (!known.after) {
+    PointPowers at_far = powers_at(terms, n, far);
+    try_after = clear_of(at_far.value, positive, margin);
+    if (try_after && bounds_keep_sign(terms, n, middle, at_middle, far, at_far, positive, margin)) {
+      clear.after = true;
+      try_after = false;
+    }
   }
-  if (try_before && bounds_keep_sign(terms, n, middle, near, positive, margin)) {
-    clear.before = true;
-    try_before = false;
+  if (!known.before) {
+    PointPowers at_near = powers_at(terms, n, near);
+    try_before = clear_of(at_near.value, positive, margin);
+    if (try_before && bounds_keep_sign(terms, n, middle, at_middle, near, at_near, positive, margin)) {
+      clear.before = true;
+      try_before = false;
+    }
   }
   if (!try_after && !try_before) return clear;
   FallingPowers falling;
