@@ -137,10 +137,14 @@ bool smooth_slope(const RaySample* before, const RaySample* after, double s, dou
 }  // namespace
 
 bool rays_cleared_by_terms(const ViewPolynomial& polynomial, const ModelTerms& model) {
+  // Below this order a ray's own search, about order^2, costs about what the
+  // terms' test costs (x^20 + y^20 + z^20 - 1: 6% more instructions with
+  // it, x^26 2% fewer, x^34 6% fewer).
+  constexpr int cheaper_from_order = 26;
   // A ray's coefficient of s^order is the view polynomial's, the same on
   // every ray.
   bool full_degree = polynomial.coef[static_cast<std::size_t>(polynomial.order)] != 0;
-  return full_degree && terms_are_full_powers(model, polynomial.order);
+  return polynomial.order >= cheaper_from_order && full_degree && terms_are_full_powers(model, polynomial.order);
 }
 
 RaySample trace_sample(const TraceScene& scene, const RowPolynomial& row, double u, double v, ClearHalves clear,

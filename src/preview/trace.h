@@ -33,10 +33,11 @@ struct TraceScene {
   bool terms_clear_halves;
 };
 
-// Whether the model's terms can rule out halves of the rays' chords
+// Whether the model's terms rule out halves of the rays' chords
 // (model_clear_halves) for the search over this view polynomial: each term
-// a power of one coordinate of its order, and every ray's polynomial of
-// that degree.
+// a power of one coordinate of its order, every ray's polynomial of that
+// degree, and the order high enough for the test to cost less than the
+// searches it spares.
 bool rays_cleared_by_terms(const ViewPolynomial& polynomial, const ModelTerms& model);
 
 // What the ray through (u, v) meets first. Where P's gradient there is

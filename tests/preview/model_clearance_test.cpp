@@ -24,7 +24,7 @@ const TermsCase terms_cases[] = {
     {"x^30 + y^30 + z^30 - 1.", 1.8},
     {"1 - x^30 - y^30 - z^30.", 1.8},  // negative outside
     {"x^30 + 2*y^30 + 0.5*z^30 - 1.", 1.9},
-    {"x^8 - 0.5.", 10},  // two planes
+    {"x^30 - 0.5.", 10},  // two planes
     // Odd powers: unbounded, and a coordinate's power changes sign with it.
     {"x^31 + y^31 - z^31 - 0.5.", 10},
 };
@@ -119,7 +119,9 @@ TEST(ModelClearance, TakesOnlyPowersOfOneCoordinateOfTheFullOrder) {
   };
   const Case cases[] = {
       {"x^30 + y^30 + z^30 - 1.", true},
-      {"3*z^8 - 2.", true},
+      {"3*z^30 - 2.", true},
+      // Low orders search each ray more cheaply than the terms test it.
+      {"x^20 + y^20 + z^20 - 1.", false},
       {"x^30 + y^30 + z^30 + x*y - 1.", false},
       {"x^30 + y^30 + z^29 - 1.", false},
       {"x^2*y^2 + z^4 - 1.", false},
@@ -134,8 +136,8 @@ TEST(ModelClearance, TakesOnlyPowersOfOneCoordinateOfTheFullOrder) {
     ModelTerms terms = sparse_model_terms(surface.coefficients, surface.order, polynomial.order);
     EXPECT_EQ(rays_cleared_by_terms(polynomial, terms), c.taken);
   }
-  // Seen along the x axis, y^8 + z^8 - 2 has no s^8 term on any ray.
-  SurfaceCoefficients flat = surface_coefficients("y^8 + z^8 - 2.");
+  // Seen along the x axis, y^30 + z^30 - 2 has no s^30 term on any ray.
+  SurfaceCoefficients flat = surface_coefficients("y^30 + z^30 - 2.");
   ViewPolynomial polynomial = to_view_coordinates(flat.coefficients, flat.order, view_frame(0, 0));
   EXPECT_FALSE(rays_cleared_by_terms(polynomial, sparse_model_terms(flat.coefficients, flat.order, polynomial.order)));
 }
