@@ -145,7 +145,23 @@ void bernstein_on_both_sides(const RayPolynomial& ray, double reach, double high
     power_high *= reach;
     power_low *= -reach;
   }
-  for (int r = 1; r <= m; ++r)
+  // Four rounds a sweep, round r + d taking element i + d at step i, whose
+  // two inputs round r + d - 1 has just left (as in partial_sums_four_rounds):
+  // the same additions, with a pair loaded once for all four.
+  int r = 1;
+  for (; r + 3 <= m; r += 4) {
+    for (int i = m; i > m - 3; --i)
+      for (int d = 0; d <= 3 && i + d <= m; ++d) {
+        pair[i + d][0] += pair[i + d - 1][0];
+        pair[i + d][1] += pair[i + d - 1][1];
+      }
+    for (int i = m - 3; i >= r; --i)
+      for (int d = 0; d <= 3; ++d) {
+        pair[i + d][0] += pair[i + d - 1][0];
+        pair[i + d][1] += pair[i + d - 1][1];
+      }
+  }
+  for (; r <= m; ++r)
     for (int i = m; i >= r; --i) {
       pair[i][0] += pair[i - 1][0];
       pair[i][1] += pair[i - 1][1];
@@ -160,13 +176,17 @@ int sign_beyond(double value, double noise) { return value > noise ? 1 : value <
 
 // Whether q keeps the sign of q(0) on the side of 0 that reach gives (its
 // end, positive or negative): the terms of the other sign, at their largest
-// there, do not outweigh q(0) and the noise.
+// there, do not outweigh q(0) and the noise. The sum against only grows,
+// so once it outweighs them it stays so.
 bool keeps_sign_to(const RayPolynomial& ray, double reach, double noise) {
   double centre = ray.coef[0], against = 0, power = 1;
   for (int k = 1; k <= ray.degree; ++k) {
     power *= reach;
     double term = ray.coef[k] * power;
-    if ((term > 0) != (centre > 0)) against += std::fabs(term);
+    if ((term > 0) != (centre > 0)) {
+      against += std::fabs(term);
+      if (!(std::fabs(centre) - against > noise)) return false;
+    }
   }
   return std::fabs(centre) - against > noise;
 }

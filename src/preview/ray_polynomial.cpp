@@ -181,15 +181,37 @@ void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray) {
   // Horner's rule in u for every power of s at once, the highest power of u
   // first: the sums for different k do not wait on one another. They run in
   // local arrays that the row cannot alias, so that the compiler packs them
-  // without checks, each sum taking the same steps.
+  // without checks, each sum taking the same steps. Four powers of u go in
+  // one pass, so a sum is loaded and stored once for four steps; a power of
+  // s above the highest of the pass's first power of u starts on the row's
+  // zeros there, and 0 * u + 0 is +0, where its own sum starts anyway.
   double coef[max_ray_degree + 1], bound[max_ray_degree + 1];
   for (int k = 0; k <= n; ++k) coef[k] = bound[k] = 0;
-  for (int i = n; i >= 0; --i) {
+  // The rows left over from the passes of four are the highest powers of
+  // u, which hold the fewest powers of s.
+  int i = n;
+  for (; (i + 1) % 4 != 0; --i) {
     const double* row_coef = &row.coef[row_index(n, i, 0)];
     const double* row_bound = &row.bound[row_index(n, i, 0)];
     for (int k = 0; k <= n - i; ++k) {
       coef[k] = coef[k] * u + row_coef[k];
       bound[k] = bound[k] * magnitude + row_bound[k];
+    }
+  }
+  for (; i >= 3; i -= 4) {
+    const double* coef_0 = &row.coef[row_index(n, i, 0)];
+    const double* coef_1 = &row.coef[row_index(n, i - 1, 0)];
+    const double* coef_2 = &row.coef[row_index(n, i - 2, 0)];
+    const double* coef_3 = &row.coef[row_index(n, i - 3, 0)];
+    const double* bound_0 = &row.bound[row_index(n, i, 0)];
+    const double* bound_1 = &row.bound[row_index(n, i - 1, 0)];
+    const double* bound_2 = &row.bound[row_index(n, i - 2, 0)];
+    const double* bound_3 = &row.bound[row_index(n, i - 3, 0)];
+    for (int k = 0; k <= n - i + 3; ++k) {
+      coef[k] = (((coef[k] * u + coef_0[k]) * u + coef_1[k]) * u + coef_2[k]) * u + coef_3[k];
+      bound[k] = (((bound[k] * magnitude + bound_0[k]) * magnitude + bound_1[k]) * magnitude + bound_2[k]) *
+                     magnitude +
+                 bound_3[k];
     }
   }
   for (int k = 0; k <= n; ++k) {

@@ -139,7 +139,7 @@ void render_band(const Scene& scene, int band, Workspace& work, Image& image) {
   std::size_t width = static_cast<std::size_t>(options.width);  // at least 1
   // An eighth of a pixel keeps the searches' curvature error small.
   TraceScene trace = {&scene.polynomial, &scene.model, &scene.frame, options.radius, sampling.spacing * scene.grid.step,
-                      0.125 * scene.grid.step};
+                      0.125 * scene.grid.step, rays_cleared_by_terms(scene.polynomial, scene.model)};
   work.u.clear();
   for (std::size_t column = 0; column < width; ++column)
     for (int sub_column = 0; sub_column < sampling.per_side; ++sub_column)

@@ -58,11 +58,26 @@ void bernstein_in_u(const RowPolynomial& row, const double binomials[side], doub
   for (int i = 0; i <= n; ++i)
     for (int k = 0; k <= n; ++k)
       b[i][k] = i + k <= n ? row.coef[static_cast<std::size_t>(i * (n + 1) + k)] : 0;
-  // Taylor coefficients in u at u0, by repeated synthetic division.
-  if (u0 != 0)
-    for (int j = 0; j < n; ++j)
+  // Taylor coefficients in u at u0, by repeated synthetic division. Two
+  // rounds go in one sweep down, round j + 1 a row behind round j: at row
+  // i, round j reads row i + 1 before round j + 1 moves it on, which then
+  // reads row i + 2, finished by round j + 1 a step before. The same steps.
+  if (u0 != 0) {
+    int j = 0;
+    for (; j + 1 < n; j += 2) {
+      b[n - 1][0] += u0 * b[n][0];
+      for (int i = n - 2; i >= j; --i) {
+        for (int k = 0; k < n - i - 1; ++k) {
+          b[i][k] += u0 * b[i + 1][k];
+          b[i + 1][k] += u0 * b[i + 2][k];
+        }
+        b[i][n - i - 1] += u0 * b[i + 1][n - i - 1];
+      }
+    }
+    for (; j < n; ++j)
       for (int i = n - 1; i >= j; --i)
         for (int k = 0; k < n - i; ++k) b[i][k] += u0 * b[i + 1][k];
+  }
   double power = 1;
   for (int i = 0; i <= n; ++i) {
     double scale = power / binomials[i];
@@ -71,8 +86,19 @@ void bernstein_in_u(const RowPolynomial& row, const double binomials[side], doub
   }
   // b_i = sum over j <= i of C(i, j) g_j, as n rounds of partial sums.
   // Before round r, row i - 1 is 0 beyond s^(n - i + r): that is where the
-  // round can stop adding it in.
-  for (int r = 1; r <= n; ++r)
+  // round can stop adding it in. Two rounds go in one sweep down, round
+  // r + 1 a row behind round r, whose rows i and i + 1 it has just left:
+  // each row is loaded once for both, and takes the same additions.
+  int r = 1;
+  for (; r + 1 <= n; r += 2) {
+    for (int k = 0; k <= r; ++k) b[n][k] += b[n - 1][k];
+    for (int i = n - 1; i >= r; --i)
+      for (int k = 0; k <= n - i + r; ++k) {
+        b[i][k] += b[i - 1][k];
+        b[i + 1][k] += b[i][k];
+      }
+  }
+  for (; r <= n; ++r)
     for (int i = n; i >= r; --i)
       for (int k = 0; k <= n - i + r; ++k) b[i][k] += b[i - 1][k];
 }
@@ -119,12 +145,14 @@ bool first_row_keeps_sign(const double first[side], int n, const double scale[si
 // Whether the Bernstein coefficients in s (scale from bernstein_scale_in_s)
 // of every row of b keep one sign, clear of noise.
 // Rows go a few at a time, side by side, so that the compiler can do their
-// sums together; a block past the last row repeats the last.
-bool side_keeps_sign(const double b[side][side], int n, const double scale[side], double noise) {
-  constexpr int rows_at_once = 4;
+// sums together; a block past the last row repeats the last. Wider blocks
+// pay at high orders, narrower ones waste fewer rows at low orders.
+template <std::size_t lanes>
+bool rows_keep_sign(const double b[side][side], int n, const double scale[side], double noise) {
+  constexpr int rows_at_once = static_cast<int>(lanes);
   bool positive = b[0][0] > 0;
   for (int first = 0; first <= n; first += rows_at_once) {
-    double c[side][rows_at_once];
+    double c[side][lanes];
     for (int k = 0; k <= n; ++k)
       for (int lane = 0; lane < rows_at_once; ++lane) {
         int i = first + lane < n ? first + lane : n;
@@ -138,6 +166,11 @@ bool side_keeps_sign(const double b[side][side], int n, const double scale[side]
         if (positive ? !(c[k][lane] > noise) : !(c[k][lane] < -noise)) return false;
   }
   return true;
+}
+
+bool side_keeps_sign(const double b[side][side], int n, const double scale[side], double noise) {
+  constexpr int wide_from_order = 16;
+  return n >= wide_from_order ? rows_keep_sign<8>(b, n, scale, noise) : rows_keep_sign<4>(b, n, scale, noise);
 }
 
 }  // namespace

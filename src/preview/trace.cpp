@@ -8,8 +8,10 @@
 #include "preview/trace.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "preview/first_root.h"
+#include "preview/model_clearance.h"
 
 namespace {
 
@@ -25,16 +27,24 @@ const ModelRay* model_ray(const TraceScene& scene, double u, double v, ModelRay&
 }
 
 // The first root along the ray through (u, v), or false; a half that clear
-// rules out is not searched.
+// rules out is not searched. P's terms, where they allow it, rule out more
+// halves before the ray's polynomial is formed: a half they rule out is one
+// whose first piece the search would find clear, and a search that leaves
+// out such a half takes the same steps on the other, so the hit is the same.
 bool first_hit(const TraceScene& scene, const RowPolynomial& row, double u, double v, double radius, ClearHalves clear,
                RayPolynomial& ray, double& s, bool& crosses) {
   double off_axis = u * u + v * v;
   if (off_axis >= radius * radius || (clear.before && clear.after)) return false;
   double half_chord = std::sqrt(radius * radius - off_axis);
-  restrict_to_ray(row, u, ray);
   ModelRay store;
+  const ModelRay* model = model_ray(scene, u, v, store);
+  if (scene.terms_clear_halves) {
+    clear = model_clear_halves(*model, scene.polynomial->order, half_chord, clear);
+    if (clear.before && clear.after) return false;
+  }
+  restrict_to_ray(row, u, ray);
   return first_root(ray, clear.before ? 0 : -half_chord, clear.after ? 0 : half_chord, min_width_for(radius), s,
-                    crosses, model_ray(scene, u, v, store));
+                    crosses, model);
 }
 
 // The sign of q a little in front of the root, where it is clear of noise,
@@ -125,6 +135,17 @@ bool smooth_slope(const RaySample* before, const RaySample* after, double s, dou
 }
 
 }  // namespace
+
+bool rays_cleared_by_terms(const ViewPolynomial& polynomial, const ModelTerms& model) {
+  // Below this order a ray's own search, about order^2, costs about what the
+  // terms' test costs (x^20 + y^20 + z^20 - 1: 6% more instructions with
+  // it, x^26 2% fewer, x^34 6% fewer).
+  constexpr int cheaper_from_order = 26;
+  // A ray's coefficient of s^order is the view polynomial's, the same on
+  // every ray.
+  bool full_degree = polynomial.coef[static_cast<std::size_t>(polynomial.order)] != 0;
+  return polynomial.order >= cheaper_from_order && full_degree && terms_are_full_powers(model, polynomial.order);
+}
 
 RaySample trace_sample(const TraceScene& scene, const RowPolynomial& row, double u, double v, ClearHalves clear,
                        TraceScratch& scratch) {

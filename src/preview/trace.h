@@ -19,9 +19,10 @@ struct TraceScratch {
 // What every ray of a picture shares: the polynomial (in view coordinates,
 // and its terms in model coordinates where they give the gradient more
 // cheaply), the view, the clipping ball's radius, the distance between
-// neighbouring samples (along a row and from one row to the next) and the
+// neighbouring samples (along a row and from one row to the next), the
 // step of the searches for depths beside a ray where the samples' depths do
-// not give its normal.
+// not give its normal, and whether the terms rule out halves of a ray's
+// chord before its search (see rays_cleared_by_terms).
 struct TraceScene {
   const ViewPolynomial* polynomial;
   const ModelTerms* model;
@@ -29,7 +30,15 @@ struct TraceScene {
   double radius;
   double spacing;
   double search_step;
+  bool terms_clear_halves;
 };
+
+// Whether the model's terms rule out halves of the rays' chords
+// (model_clear_halves) for the search over this view polynomial: each term
+// a power of one coordinate of its order, every ray's polynomial of that
+// degree, and the order high enough for the test to cost less than the
+// searches it spares.
+bool rays_cleared_by_terms(const ViewPolynomial& polynomial, const ModelTerms& model);
 
 // What the ray through (u, v) meets first. Where P's gradient there is
 // noise, the colour waits for the depths of the rays around it.
