@@ -28,6 +28,7 @@ ModelTerms sparse_model_terms(const std::vector<double>& coefficients, int order
         if (i + j + k == 0) result.constant = a;
       }
   if (!few_enough(result.terms.size(), view_order)) result.terms.clear();
+  result.groups = group_terms(result.terms);
   return result;
 }
 
