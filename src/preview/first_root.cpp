@@ -270,11 +270,21 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
 // Whether q's noise is a fair share of the piece's coefficients: halving
 // then only narrows a band where q stays within its noise, and the model's
 // terms pay. Below that share, halving resolves the piece from q alone.
-bool noise_swamps(const Piece& piece, int m) {
-  constexpr double share = 1.0 / 16384;
+constexpr double swamping_share = 1.0 / 16384;
+
+double largest_coefficient(const Piece& piece, int m) {
   double largest = 0;
   for (int i = 0; i <= m; ++i) largest = std::fmax(largest, std::fabs(piece.b[i]));
-  return piece.noise >= share * largest;
+  return largest;
+}
+
+bool noise_swamps(const Piece& piece, int m) { return piece.noise >= swamping_share * largest_coefficient(piece, m); }
+
+// Whether q's noise fresh about a halved piece would still swamp it: the
+// fresh coefficients differ from the halved ones by at most the halved
+// piece's noise, so the model's terms would be asked next in any case.
+bool fresh_would_swamp(const Piece& halved, int m, double fresh_noise) {
+  return fresh_noise >= swamping_share * (largest_coefficient(halved, m) + halved.noise);
 }
 
 RootCount count_roots(const Piece& piece, int m, bool& within_noise) {
@@ -387,7 +397,9 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
     RootCount count = count_roots(piece, m, within_noise);
     if (count != NO_ROOT && within_noise && piece.source == HALVED) {
       Interval interval = piece.interval;
-      expand_fresh(ray, interval, fresh_noise(ray, interval), piece);
+      double noise = fresh_noise(ray, interval);
+      if (model != nullptr && fresh_would_swamp(piece, m, noise)) expand_from_terms(ray, *model, interval, piece);
+      else expand_fresh(ray, interval, noise, piece);
       count = count_roots(piece, m, within_noise);
     }
     if (count != NO_ROOT && within_noise && piece.source == FROM_RAY && model != nullptr &&
