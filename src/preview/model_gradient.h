@@ -15,6 +15,7 @@ struct ModelTerms {
   int order = 0;
   std::vector<ModelTerm> terms;  // those of order 1 and above
   std::vector<TermGroup> groups;  // the same terms, gathered for a ray's expansion
+  int highest[3] = {0, 0, 0};     // each coordinate's highest exponent among them
   double constant = 0;
 };
 

@@ -31,7 +31,7 @@ void point_at(const ModelRay& ray, double origin, double point[3]) {
   for (int a = 0; a < 3; ++a) point[a] = ray.u * frame.right[a] + ray.v * frame.up[a] + origin * frame.depth[a];
 }
 
-// powers[e] = x^e for e <= n.
+// powers[e] = x^e for e <= n: the powers a coordinate's exponents reach.
 void fill_powers(double x, int n, double powers[side]) {
   powers[0] = 1;
   for (int e = 1; e <= n; ++e) powers[e] = powers[e - 1] * x;
@@ -110,12 +110,12 @@ bool is_single_term(const TermGroup& group) {
 
 void expand_about(const ModelRay& ray, double origin, int degree, double coef[]) {
   const ViewFrame& frame = *ray.frame;
-  int n = ray.terms->order;
+  const int* highest = ray.terms->highest;
   double point[3], p_powers[3][side], d_powers[3][side];
   point_at(ray, origin, point);
   for (int a = 0; a < 3; ++a) {
-    fill_powers(point[a], n, p_powers[a]);
-    fill_powers(frame.depth[a], n, d_powers[a]);
+    fill_powers(point[a], highest[a], p_powers[a]);
+    fill_powers(frame.depth[a], highest[a], d_powers[a]);
   }
   for (int k = 0; k <= degree; ++k) coef[k] = 0;
   coef[0] = ray.terms->constant;
@@ -136,10 +136,11 @@ void expand_about(const ModelRay& ray, double origin, int degree, double coef[])
 
 double magnitude_about(const ModelRay& ray, double origin, double reach) {
   const ViewFrame& frame = *ray.frame;
-  int n = ray.terms->order;
+  const int* highest = ray.terms->highest;
   double point[3], largest[3][side];
   point_at(ray, origin, point);
-  for (int a = 0; a < 3; ++a) fill_powers(std::fabs(point[a]) + reach * std::fabs(frame.depth[a]), n, largest[a]);
+  for (int a = 0; a < 3; ++a)
+    fill_powers(std::fabs(point[a]) + reach * std::fabs(frame.depth[a]), highest[a], largest[a]);
   double total = std::fabs(ray.terms->constant);
   for (const ModelTerm& term : ray.terms->terms)
     total += std::fabs(term.coefficient) * largest[0][term.x] * largest[1][term.y] * largest[2][term.z];
