@@ -283,7 +283,10 @@ bool noise_swamps(const Piece& piece, int m) { return piece.noise >= swamping_sh
 // Whether q's noise fresh about a halved piece would still swamp it: the
 // fresh coefficients differ from the halved ones by at most the halved
 // piece's noise, so the model's terms would be asked next in any case.
+// The ends, the values of q there, mostly settle it without the loop.
 bool fresh_would_swamp(const Piece& halved, int m, double fresh_noise) {
+  double ends = std::fmax(std::fabs(halved.b[0]), std::fabs(halved.b[m]));
+  if (fresh_noise < swamping_share * (ends + halved.noise)) return false;
   return fresh_noise >= swamping_share * (largest_coefficient(halved, m) + halved.noise);
 }
 
