@@ -146,6 +146,23 @@ bool keeps_sign_to(const RayPolynomial& ray, double reach, double noise) {
   return std::fabs(centre) - against > noise;
 }
 
+// keeps_sign_to for reach and -reach at once: at -reach the terms of odd
+// degree change sign and keep their magnitudes, bit for bit, so the two
+// sums share the powers and the products.
+void keeps_sign_both_ways(const RayPolynomial& ray, double reach, double noise, bool& high, bool& low) {
+  double centre = ray.coef[0], against_high = 0, against_low = 0, power = 1;
+  bool positive = centre > 0;
+  for (int k = 1; k <= ray.degree; ++k) {
+    power *= reach;
+    double term = ray.coef[k] * power, magnitude = std::fabs(term);
+    bool odd = k % 2 == 1;
+    against_high += (term > 0) != positive ? magnitude : 0;
+    against_low += ((odd ? term < 0 : term > 0) != positive) ? magnitude : 0;
+  }
+  high = std::fabs(centre) - against_high > noise;
+  low = std::fabs(centre) - against_low > noise;
+}
+
 // An interval with q's Bernstein coefficients on it and a bound on their
 // rounding errors.
 // How a piece's coefficients were found, from the least accurate; PENDING:
@@ -388,8 +405,15 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
   if (low <= 0 && high >= 0 && low < high) {
     double high_noise = ray_noise(ray, high);
     double low_noise = -low == high ? high_noise : ray_noise(ray, -low);
-    if (high > 0 && !keeps_sign_to(ray, high, high_noise)) set_pending({0, high}, high_noise, stack[top++]);
-    if (low < 0 && !keeps_sign_to(ray, low, low_noise)) set_pending({low, 0}, low_noise, stack[top++]);
+    bool high_keeps = true, low_keeps = true;
+    if (-low == high) {
+      keeps_sign_both_ways(ray, high, high_noise, high_keeps, low_keeps);
+    } else {
+      high_keeps = high <= 0 || keeps_sign_to(ray, high, high_noise);
+      low_keeps = low >= 0 || keeps_sign_to(ray, low, low_noise);
+    }
+    if (!high_keeps) set_pending({0, high}, high_noise, stack[top++]);
+    if (!low_keeps) set_pending({low, 0}, low_noise, stack[top++]);
   } else {
     set_pending({low, high}, fresh_noise(ray, {low, high}), stack[top++]);
   }
