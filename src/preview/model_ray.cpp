@@ -85,6 +85,9 @@ void powers_along(const double p_powers[3][side], const double d_powers[3][side]
 }
 
 // The sum of a group's quotients along the ray, each times its coefficient.
+// Where they cancel (near x^2 + y^2 + z^2 = 1), the rounding errors stay
+// relative to the quotients' magnitudes, so, times the factor, to the
+// terms' magnitudes, which magnitude_about sums for the noise bound.
 void quotient_along(const double p_powers[3][side], const double d_powers[3][side], const TermGroup& group,
                     Along& sum) {
   sum.degree = 0;
