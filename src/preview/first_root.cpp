@@ -131,47 +131,6 @@ void bernstein_on(const RayPolynomial& ray, Interval interval, double b[]) {
   taylor_to_bernstein(b, m, step, !from_low);
 }
 
-// The Bernstein coefficients of q on [0, reach] (high) and on [-reach, 0]
-// (low), both expanded about 0 as bernstein_on expands them, side by side
-// so that the compiler can do the two sums of each step together.
-void bernstein_on_both_sides(const RayPolynomial& ray, double reach, double high[], double low[]) {
-  int m = ray.degree;
-  double pair[max_ray_degree + 1][2];
-  const double* reciprocal = reciprocal_binomials().value[m];
-  double power_high = 1, power_low = 1;
-  for (int k = 0; k <= m; ++k) {
-    pair[k][0] = ray.coef[k] * (power_high * reciprocal[k]);
-    pair[k][1] = ray.coef[k] * (power_low * reciprocal[k]);
-    power_high *= reach;
-    power_low *= -reach;
-  }
-  // Four rounds a sweep, round r + d taking element i + d at step i, whose
-  // two inputs round r + d - 1 has just left (as in partial_sums_four_rounds):
-  // the same additions, with a pair loaded once for all four.
-  int r = 1;
-  for (; r + 3 <= m; r += 4) {
-    for (int i = m; i > m - 3; --i)
-      for (int d = 0; d <= 3 && i + d <= m; ++d) {
-        pair[i + d][0] += pair[i + d - 1][0];
-        pair[i + d][1] += pair[i + d - 1][1];
-      }
-    for (int i = m - 3; i >= r; --i)
-      for (int d = 0; d <= 3; ++d) {
-        pair[i + d][0] += pair[i + d - 1][0];
-        pair[i + d][1] += pair[i + d - 1][1];
-      }
-  }
-  for (; r <= m; ++r)
-    for (int i = m; i >= r; --i) {
-      pair[i][0] += pair[i - 1][0];
-      pair[i][1] += pair[i - 1][1];
-    }
-  for (int k = 0; k <= m; ++k) {
-    high[k] = pair[k][0];
-    low[m - k] = pair[k][1];
-  }
-}
-
 int sign_beyond(double value, double noise) { return value > noise ? 1 : value < -noise ? -1 : 0; }
 
 // Whether q keeps the sign of q(0) on the side of 0 that reach gives (its
@@ -191,10 +150,28 @@ bool keeps_sign_to(const RayPolynomial& ray, double reach, double noise) {
   return std::fabs(centre) - against > noise;
 }
 
+// keeps_sign_to for reach and -reach at once: at -reach the terms of odd
+// degree change sign and keep their magnitudes, bit for bit, so the two
+// sums share the powers and the products.
+void keeps_sign_both_ways(const RayPolynomial& ray, double reach, double noise, bool& high, bool& low) {
+  double centre = ray.coef[0], against_high = 0, against_low = 0, power = 1;
+  bool positive = centre > 0;
+  for (int k = 1; k <= ray.degree; ++k) {
+    power *= reach;
+    double term = ray.coef[k] * power, magnitude = std::fabs(term);
+    bool odd = k % 2 == 1;
+    against_high += (term > 0) != positive ? magnitude : 0;
+    against_low += ((odd ? term < 0 : term > 0) != positive) ? magnitude : 0;
+  }
+  high = std::fabs(centre) - against_high > noise;
+  low = std::fabs(centre) - against_low > noise;
+}
+
 // An interval with q's Bernstein coefficients on it and a bound on their
 // rounding errors.
-// How a piece's coefficients were found, from the least accurate.
-enum Source { HALVED, FROM_RAY, FROM_TERMS };
+// How a piece's coefficients were found, from the least accurate; PENDING:
+// not yet, since a side of 0 beyond the first root is never looked at.
+enum Source { PENDING, HALVED, FROM_RAY, FROM_TERMS };
 
 struct Piece {
   Interval interval;
@@ -208,6 +185,13 @@ struct Piece {
 double fresh_noise(const RayPolynomial& ray, Interval interval) {
   double origin = std::fmin(std::fabs(interval.low), std::fabs(interval.high));
   return ray_noise(ray, origin + (interval.high - interval.low));
+}
+
+// A piece to be expanded from q once it is searched; b is not set.
+void set_pending(Interval interval, double noise, Piece& piece) {
+  piece.interval = interval;
+  piece.noise = noise;
+  piece.source = PENDING;
 }
 
 void expand_fresh(const RayPolynomial& ray, Interval interval, double noise, Piece& piece) {
@@ -234,15 +218,6 @@ void expand_from_terms(const RayPolynomial& ray, const ModelRay& model, Interval
   piece.interval = interval;
   piece.noise = rounding_noise_factor(n) * magnitude_about(model, origin, std::fabs(step)) + 2 * dropped;
   piece.source = FROM_TERMS;
-}
-
-// The pieces [0, reach] and [-reach, 0], whose noise is that of q at reach.
-void expand_both_sides(const RayPolynomial& ray, double reach, double noise, Piece& high, Piece& low) {
-  bernstein_on_both_sides(ray, reach, high.b, low.b);
-  high.interval = {0, reach};
-  low.interval = {-reach, 0};
-  high.noise = low.noise = noise;
-  high.source = low.source = FROM_RAY;
 }
 
 // Rounds r to r + 3 of de Casteljau's halving, work[i] = (work[i] + work[i +
@@ -316,11 +291,24 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
 // Whether q's noise is a fair share of the piece's coefficients: halving
 // then only narrows a band where q stays within its noise, and the model's
 // terms pay. Below that share, halving resolves the piece from q alone.
-bool noise_swamps(const Piece& piece, int m) {
-  constexpr double share = 1.0 / 16384;
+constexpr double swamping_share = 1.0 / 16384;
+
+double largest_coefficient(const Piece& piece, int m) {
   double largest = 0;
   for (int i = 0; i <= m; ++i) largest = std::fmax(largest, std::fabs(piece.b[i]));
-  return piece.noise >= share * largest;
+  return largest;
+}
+
+bool noise_swamps(const Piece& piece, int m) { return piece.noise >= swamping_share * largest_coefficient(piece, m); }
+
+// Whether q's noise fresh about a halved piece would still swamp it: the
+// fresh coefficients differ from the halved ones by at most the halved
+// piece's noise, so the model's terms would be asked next in any case.
+// The ends, the values of q there, mostly settle it without the loop.
+bool fresh_would_swamp(const Piece& halved, int m, double fresh_noise) {
+  double ends = std::fmax(std::fabs(halved.b[0]), std::fabs(halved.b[m]));
+  if (fresh_noise < swamping_share * (ends + halved.noise)) return false;
+  return fresh_noise >= swamping_share * (largest_coefficient(halved, m) + halved.noise);
 }
 
 RootCount count_roots(const Piece& piece, int m, bool& within_noise) {
@@ -416,29 +404,33 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
   int top = 0, m = ray.degree;
   // An interval that holds 0 is split there first: every part then grows
   // away from 0, where the expansion is most accurate, and needs no shift;
-  // a part where q plainly keeps its sign needs no expansion.
+  // a part where q plainly keeps its sign needs no expansion, and the far
+  // part none where the near one holds a root.
   if (low <= 0 && high >= 0 && low < high) {
     double high_noise = ray_noise(ray, high);
     double low_noise = -low == high ? high_noise : ray_noise(ray, -low);
-    bool search_high = high > 0 && !keeps_sign_to(ray, high, high_noise);
-    bool search_low = low < 0 && !keeps_sign_to(ray, low, low_noise);
-    if (search_high && search_low && -low == high) {
-      expand_both_sides(ray, high, high_noise, stack[0], stack[1]);
-      top = 2;
+    bool high_keeps = true, low_keeps = true;
+    if (-low == high) {
+      keeps_sign_both_ways(ray, high, high_noise, high_keeps, low_keeps);
     } else {
-      if (search_high) expand_fresh(ray, {0, high}, high_noise, stack[top++]);
-      if (search_low) expand_fresh(ray, {low, 0}, low_noise, stack[top++]);
+      high_keeps = high <= 0 || keeps_sign_to(ray, high, high_noise);
+      low_keeps = low >= 0 || keeps_sign_to(ray, low, low_noise);
     }
+    if (!high_keeps) set_pending({0, high}, high_noise, stack[top++]);
+    if (!low_keeps) set_pending({low, 0}, low_noise, stack[top++]);
   } else {
-    expand_fresh(ray, {low, high}, fresh_noise(ray, {low, high}), stack[top++]);
+    set_pending({low, high}, fresh_noise(ray, {low, high}), stack[top++]);
   }
   while (top > 0) {
     Piece& piece = stack[top - 1];
+    if (piece.source == PENDING) expand_fresh(ray, piece.interval, piece.noise, piece);
     bool within_noise = false;
     RootCount count = count_roots(piece, m, within_noise);
     if (count != NO_ROOT && within_noise && piece.source == HALVED) {
       Interval interval = piece.interval;
-      expand_fresh(ray, interval, fresh_noise(ray, interval), piece);
+      double noise = fresh_noise(ray, interval);
+      if (model != nullptr && fresh_would_swamp(piece, m, noise)) expand_from_terms(ray, *model, interval, piece);
+      else expand_fresh(ray, interval, noise, piece);
       count = count_roots(piece, m, within_noise);
     }
     if (count != NO_ROOT && within_noise && piece.source == FROM_RAY && model != nullptr &&

@@ -2,6 +2,7 @@
 // of the coordinates' powers, then the chain rule for the view's axes.
 #include "preview/model_gradient.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "model/limits.h"
@@ -28,6 +29,12 @@ ModelTerms sparse_model_terms(const std::vector<double>& coefficients, int order
         if (i + j + k == 0) result.constant = a;
       }
   if (!few_enough(result.terms.size(), view_order)) result.terms.clear();
+  result.groups = group_terms(result.terms);
+  for (const ModelTerm& term : result.terms) {
+    result.highest[0] = std::max(result.highest[0], term.x);
+    result.highest[1] = std::max(result.highest[1], term.y);
+    result.highest[2] = std::max(result.highest[2], term.z);
+  }
   return result;
 }
 
@@ -36,11 +43,11 @@ void model_gradient(const ModelTerms& terms, const ViewFrame& frame, double u, d
   double point[3];
   for (int axis = 0; axis < 3; ++axis)
     point[axis] = u * frame.right[axis] + v * frame.up[axis] + s * frame.depth[axis];
-  // powers[axis][e] = point[axis]^e
+  // powers[axis][e] = point[axis]^e, as far as the exponents reach
   double powers[3][max_order + 1];
   for (int axis = 0; axis < 3; ++axis) {
     powers[axis][0] = 1;
-    for (int e = 1; e <= terms.order; ++e) powers[axis][e] = powers[axis][e - 1] * point[axis];
+    for (int e = 1; e <= terms.highest[axis]; ++e) powers[axis][e] = powers[axis][e - 1] * point[axis];
   }
   double along_x = 0, along_y = 0, along_z = 0;
   for (const ModelTerm& term : terms.terms) {

@@ -7,17 +7,15 @@
 #include <vector>
 
 #include "preview/camera.h"
-
-struct ModelTerm {
-  int x, y, z;  // exponents
-  double coefficient;
-};
+#include "preview/term_groups.h"
 
 // The terms other than zero; empty when there are too many of them for the
 // terms to be the cheaper way (the caller then uses the view polynomial).
 struct ModelTerms {
   int order = 0;
   std::vector<ModelTerm> terms;  // those of order 1 and above
+  std::vector<TermGroup> groups;  // the same terms, gathered for a ray's expansion
+  int highest[3] = {0, 0, 0};     // each coordinate's highest exponent among them
   double constant = 0;
 };
 

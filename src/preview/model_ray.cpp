@@ -1,6 +1,6 @@
 // model_ray.cpp: each coordinate along the ray is p + t d, and its e-th power
-// has the coefficients C(e, k) p^(e-k) d^k; a term multiplies those of its
-// powers.
+// has the coefficients C(e, k) p^(e-k) d^k; a group of terms multiplies those
+// of its shared factor's powers once, then by the sum of its quotients.
 #include "preview/model_ray.h"
 
 #include <cmath>
@@ -31,7 +31,7 @@ void point_at(const ModelRay& ray, double origin, double point[3]) {
   for (int a = 0; a < 3; ++a) point[a] = ray.u * frame.right[a] + ray.v * frame.up[a] + origin * frame.depth[a];
 }
 
-// powers[e] = x^e for e <= n.
+// powers[e] = x^e for e <= n: the powers a coordinate's exponents reach.
 void fill_powers(double x, int n, double powers[side]) {
   powers[0] = 1;
   for (int e = 1; e <= n; ++e) powers[e] = powers[e - 1] * x;
@@ -63,42 +63,87 @@ void multiply(Along& a, const Along& b) {
   a.degree = degree;
 }
 
+// The product of the coordinates' powers along the ray, in axis order; the
+// constant 1 where every exponent is 0.
+void powers_along(const double p_powers[3][side], const double d_powers[3][side], const int exponents[3],
+                  Along& product) {
+  Along factor;
+  product.degree = -1;
+  for (int a = 0; a < 3; ++a) {
+    if (exponents[a] == 0) continue;
+    if (product.degree < 0) {
+      power_along(p_powers[a], d_powers[a], exponents[a], product);
+    } else {
+      power_along(p_powers[a], d_powers[a], exponents[a], factor);
+      multiply(product, factor);
+    }
+  }
+  if (product.degree < 0) {
+    product.degree = 0;
+    product.coef[0] = 1;
+  }
+}
+
+// The sum of a group's quotients along the ray, each times its coefficient.
+// Where they cancel (near x^2 + y^2 + z^2 = 1), the rounding errors stay
+// relative to the quotients' magnitudes, so, times the factor, to the
+// terms' magnitudes, which magnitude_about sums for the noise bound.
+void quotient_along(const double p_powers[3][side], const double d_powers[3][side], const TermGroup& group,
+                    Along& sum) {
+  sum.degree = 0;
+  for (int k = 0; k < side; ++k) sum.coef[k] = 0;
+  Along monomial;
+  for (const ModelTerm& quotient : group.quotients) {
+    int exponents[3] = {quotient.x, quotient.y, quotient.z};
+    powers_along(p_powers, d_powers, exponents, monomial);
+    for (int k = 0; k <= monomial.degree; ++k) sum.coef[k] += quotient.coefficient * monomial.coef[k];
+    if (monomial.degree > sum.degree) sum.degree = monomial.degree;
+  }
+}
+
+// A group of one term and a constant quotient: the term's coefficient times
+// its product, as for a term taken alone.
+bool is_single_term(const TermGroup& group) {
+  if (group.quotients.size() != 1) return false;
+  const ModelTerm& quotient = group.quotients.front();
+  return quotient.x == 0 && quotient.y == 0 && quotient.z == 0;
+}
+
 }  // namespace
 
 void expand_about(const ModelRay& ray, double origin, int degree, double coef[]) {
   const ViewFrame& frame = *ray.frame;
-  int n = ray.terms->order;
+  const int* highest = ray.terms->highest;
   double point[3], p_powers[3][side], d_powers[3][side];
   point_at(ray, origin, point);
   for (int a = 0; a < 3; ++a) {
-    fill_powers(point[a], n, p_powers[a]);
-    fill_powers(frame.depth[a], n, d_powers[a]);
+    fill_powers(point[a], highest[a], p_powers[a]);
+    fill_powers(frame.depth[a], highest[a], d_powers[a]);
   }
   for (int k = 0; k <= degree; ++k) coef[k] = 0;
   coef[0] = ray.terms->constant;
-  Along product, factor;
-  for (const ModelTerm& term : ray.terms->terms) {
-    int exponents[3] = {term.x, term.y, term.z};
-    product.degree = -1;
-    for (int a = 0; a < 3; ++a) {
-      if (exponents[a] == 0) continue;
-      if (product.degree < 0) {
-        power_along(p_powers[a], d_powers[a], exponents[a], product);
-      } else {
-        power_along(p_powers[a], d_powers[a], exponents[a], factor);
-        multiply(product, factor);
-      }
+  Along product, quotient;
+  for (const TermGroup& group : ray.terms->groups) {
+    int exponents[3] = {group.x, group.y, group.z};
+    powers_along(p_powers, d_powers, exponents, product);
+    double scale = 1;
+    if (is_single_term(group)) {
+      scale = group.quotients.front().coefficient;
+    } else {
+      quotient_along(p_powers, d_powers, group, quotient);
+      multiply(product, quotient);
     }
-    for (int k = 0; k <= product.degree && k <= degree; ++k) coef[k] += term.coefficient * product.coef[k];
+    for (int k = 0; k <= product.degree && k <= degree; ++k) coef[k] += scale * product.coef[k];
   }
 }
 
 double magnitude_about(const ModelRay& ray, double origin, double reach) {
   const ViewFrame& frame = *ray.frame;
-  int n = ray.terms->order;
+  const int* highest = ray.terms->highest;
   double point[3], largest[3][side];
   point_at(ray, origin, point);
-  for (int a = 0; a < 3; ++a) fill_powers(std::fabs(point[a]) + reach * std::fabs(frame.depth[a]), n, largest[a]);
+  for (int a = 0; a < 3; ++a)
+    fill_powers(std::fabs(point[a]) + reach * std::fabs(frame.depth[a]), highest[a], largest[a]);
   double total = std::fabs(ray.terms->constant);
   for (const ModelTerm& term : ray.terms->terms)
     total += std::fabs(term.coefficient) * largest[0][term.x] * largest[1][term.y] * largest[2][term.z];

@@ -15,6 +15,7 @@ TEST(ModelRay, ExpansionAboutAPointMatchesPAlongTheRay) {
   const char* const surfaces[] = {
       "x^30 + y^30 + z^30 - 1.",
       "(x^2+y^2+z^2-1)*(x^32-y^16*z^16)-0.01.",  // terms of all three coordinates
+      "(x*y+z^2-x+2)*(x^9*y^4*z^6-y^8*z^8)+y^3.",  // quotients in two coordinates
       "y^5*z^2 - 3*x + 0.25.",
   };
   std::mt19937 random(5);
