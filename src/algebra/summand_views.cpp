@@ -210,7 +210,8 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   expansion->coefs.reserve(count);
   expansion->codes.reserve(count);
   expansion->shape.reserve(count - 1);
-  expansion->reach.reserve(count - 1);
+  expansion->node_reaches = !w.plan.single_walk;
+  if (expansion->node_reaches) expansion->reach.reserve(count - 1);
   collect_expansion(inner, root, *expansion);
   if (w.plan.shared) index_codes(*expansion);
   std::lock_guard<std::mutex> held(cache.lock);
@@ -298,11 +299,19 @@ void copy_into(const Expansion& source, std::int32_t ref, const double* constant
   std::size_t nodes = top.end - first - 1;
   for (std::size_t k = 0; k < nodes; ++k) {
     const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
-    const CodeReach& reach = source.reach[static_cast<std::size_t>(ref) + k];
     out.shape[node_base + k] = ShapeNode{moved(node.left), moved(node.right), node.first - first + summand_base,
                                          node.end - first + summand_base};
+  }
+  if (!out.node_reaches) return;
+  for (std::size_t k = 0; k < nodes; ++k) {
+    const CodeReach reach = reach_of_ref(source, ref + static_cast<std::int32_t>(k));
     out.reach[node_base + k] = CodeReach{reach.low + code, reach.high + code};
   }
+}
+
+// Room for the reaches of every shape node, where out keeps them.
+void reach_room(Expansion& out) {
+  if (out.node_reaches) out.reach.resize(out.shape.size());
 }
 
 // Room at the end of out for the nodes and summands under a node of
@@ -312,7 +321,7 @@ void make_room(Expansion& out, std::size_t summands, std::vector<CopiedNodes>& c
   out.coefs.resize(out.coefs.size() + summands);
   out.codes.resize(out.codes.size() + summands);
   out.shape.resize(out.shape.size() + summands - 1);
-  out.reach.resize(out.shape.size());
+  reach_room(out);
   copied.push_back(CopiedNodes{node_base, static_cast<std::uint32_t>(out.shape.size())});
 }
 
@@ -340,7 +349,7 @@ std::int32_t copy_range(const Walk& w, const View& v, Expansion& out, std::vecto
 // A node that the collection splits: its range and reach are found last.
 std::int32_t new_split_node(Expansion& out) {
   out.shape.push_back(ShapeNode{0, 0, 0, 0});
-  out.reach.push_back(CodeReach{0, 0});
+  if (out.node_reaches) out.reach.push_back(CodeReach{0, 0});
   return static_cast<std::int32_t>(out.shape.size() - 1);
 }
 
@@ -351,6 +360,12 @@ void link(Expansion& out, const Pending& item, std::int32_t ref) {
     out.shape[static_cast<std::size_t>(item.parent)].right = ref;
   else
     out.shape[static_cast<std::size_t>(item.parent)].left = ref;
+}
+
+CodeReach whole_reach(const Expansion& out) {
+  if (out.codes.empty()) return CodeReach{0, 0};
+  auto bounds = std::minmax_element(out.codes.begin(), out.codes.end());
+  return CodeReach{*bounds.first, *bounds.second};
 }
 
 // Later nodes lie below earlier ones, so one backward pass finds each range
@@ -371,6 +386,7 @@ void find_ranges(Expansion& out, const std::vector<CopiedNodes>& copied) {
     }
     out.shape[k].first = first_of(out.shape[k].left);
     out.shape[k].end = end_of(out.shape[k].right);
+    if (!out.node_reaches) continue;
     CodeReach l = reach_of_ref(out, out.shape[k].left);
     CodeReach r = reach_of_ref(out, out.shape[k].right);
     out.reach[k] = CodeReach{std::min(l.low, r.low), std::max(l.high, r.high)};
@@ -424,7 +440,7 @@ bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& 
   out.coefs.resize(out.coefs.size() + summands);
   out.codes.resize(out.codes.size() + summands);
   out.shape.resize(out.shape.size() + summands - 1);
-  out.reach.resize(out.shape.size());
+  reach_room(out);
   // A summand times the other operand's range: a copy of that range, made
   // once the walk has placed every one.
   struct Copy {
@@ -455,7 +471,7 @@ bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& 
     if (f.step != PAIR || (!is_summand_ref(f.a) && !is_summand_ref(f.c))) {
       auto node = static_cast<std::int32_t>(next_node++);
       out.shape[static_cast<std::size_t>(node)] = ShapeNode{0, 0, 0, 0};
-      out.reach[static_cast<std::size_t>(node)] = CodeReach{0, 0};
+      if (out.node_reaches) out.reach[static_cast<std::size_t>(node)] = CodeReach{0, 0};
       link(out, at, node);
       if (f.step == PAIR) {
         ShapeNode l = node_of(left, f.a);
@@ -654,4 +670,5 @@ void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
     stack.push_back(pending_link(halves.first, after, node, false));
   }
   find_ranges(out, copied);
+  if (!out.node_reaches) out.whole = whole_reach(out);
 }
