@@ -83,9 +83,9 @@ struct Expansion {
   UnsetVector<ShapeNode> shape;
   // One per shape node; or none, for a power that one walk owning every
   // code makes and reads: whole, the reach of all its summands, then
-  // bounds every node's. That walk reads a power only where its reach
-  // fits the sink whole, so the nodes' reaches would be written, faulted
-  // in and never read.
+  // bounds every node's. Such a walk skips nothing by reach, so the nodes'
+  // reaches would be written and faulted in for nothing (a third of the
+  // powers' memory).
   UnsetVector<CodeReach> reach;
   bool node_reaches = true;
   CodeReach whole{0, 0};
