@@ -48,14 +48,18 @@ CodeReach reach_scaled(CodeReach r, int e) {
   return CodeReach{r.low * n, r.high * n};
 }
 
-// t_index, ... t_0 of (a + b)^N, t_i = C * (a^i * b^(N-i)): the bounds are
-// linear in i, so the ends of the run of terms hold them.
-CodeReach series_reach(const Expansion& base, std::int32_t ref, int exponent, int index) {
+// t_i = C * (a^i * b^(N-i)) of (a + b)^N.
+CodeReach term_reach(const Expansion& base, std::int32_t ref, int exponent, int index) {
   const ShapeNode& node = base.shape[static_cast<std::size_t>(ref)];
   CodeReach a = reach_of_ref(base, node.left);
   CodeReach b = reach_of_ref(base, node.right);
-  CodeReach last = reach_product(reach_scaled(a, index), reach_scaled(b, exponent - index));
-  return reach_union(reach_scaled(b, exponent), last);
+  return reach_product(reach_scaled(a, index), reach_scaled(b, exponent - index));
+}
+
+// t_index, ... t_0: the bounds are linear in i, so the ends of the run of
+// terms hold them.
+CodeReach series_reach(const Expansion& base, std::int32_t ref, int exponent, int index) {
+  return reach_union(term_reach(base, ref, exponent, 0), term_reach(base, ref, exponent, index));
 }
 
 CodeReach view_reach(const Walk& w, const View& v) {
@@ -71,6 +75,8 @@ CodeReach view_reach(const Walk& w, const View& v) {
     }
     case REST2_VIEW: return reach_shifted(reach_product(of(v.b), reach_union(of(v.c), of(v.d))), v.code);
     case SERIES_VIEW: return series_reach(*v.expansion, v.ref, v.exponent, v.index);
+    case TERM_VIEW:
+    case DROP_VIEW: return term_reach(*v.expansion, v.ref, v.exponent, v.index);
   }
   return CodeReach{0, ~std::uint64_t{0}};
 }
@@ -636,9 +642,44 @@ Halves split_view(Walk& w, std::uint32_t index) {
       std::uint32_t first = series_term(w, v.expansion, v.ref, v.exponent, v.index, v.negated);
       return Halves{first, series_view(w, v.expansion, v.ref, v.exponent, v.index - 1, v.negated)};
     }
-    case SUMMAND_VIEW: break;
+    case TERM_VIEW: return split_view(w, formed_term(w, index));
+    case SUMMAND_VIEW:
+    case DROP_VIEW: break;
   }
   return Halves{index, index};
+}
+
+Halves split_series_late(Walk& w, std::uint32_t index) {
+  View term = w.views[index];
+  term.kind = TERM_VIEW;
+  std::uint32_t first = add_view(w, term);
+  return Halves{first, series_view(w, term.expansion, term.ref, term.exponent, term.index - 1, term.negated)};
+}
+
+std::uint32_t formed_term(Walk& w, std::uint32_t index) {
+  const View v = w.views[index];
+  return series_term(w, v.expansion, v.ref, v.exponent, v.index, v.negated);
+}
+
+std::uint32_t drop_view(Walk& w, std::uint32_t term) {
+  View drop = w.views[term];
+  drop.kind = DROP_VIEW;
+  return add_view(w, drop);
+}
+
+void drop_term_powers(Walk& w, std::uint32_t index) {
+  const View& v = w.views[index];
+  const ShapeNode& node = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+  PowerCache& cache = w.plan.powers;
+  auto drop = [&](std::int32_t ref, int e) {
+    auto found = cache.powers.find(PowerKey{v.expansion, ref, e});
+    if (found == cache.powers.end()) return;
+    cache.summands -= found->second->coefs.size();
+    cache.powers.erase(found);
+  };
+  std::lock_guard<std::mutex> held(cache.lock);
+  drop(node.left, v.index);
+  drop(node.right, v.exponent - v.index);
 }
 
 // Left to right in preorder, each node before its operands.
