@@ -303,15 +303,22 @@ void copy_into(const Expansion& source, std::int32_t ref, const double* constant
   const auto summand_shift = static_cast<std::int32_t>(summand_base) - static_cast<std::int32_t>(first);
   auto moved = [&](std::int32_t r) { return is_summand_ref(r) ? ~(~r + summand_shift) : r + node_shift; };
   std::size_t nodes = top.end - first - 1;
+  if (out.node_reaches && source.node_reaches) {
+    for (std::size_t k = 0; k < nodes; ++k) {
+      const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
+      const CodeReach& reach = source.reach[static_cast<std::size_t>(ref) + k];
+      out.shape[node_base + k] = ShapeNode{moved(node.left), moved(node.right), node.first - first + summand_base,
+                                           node.end - first + summand_base};
+      out.reach[node_base + k] = CodeReach{reach.low + code, reach.high + code};
+    }
+    return;
+  }
   for (std::size_t k = 0; k < nodes; ++k) {
     const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
     out.shape[node_base + k] = ShapeNode{moved(node.left), moved(node.right), node.first - first + summand_base,
                                          node.end - first + summand_base};
-  }
-  if (!out.node_reaches) return;
-  for (std::size_t k = 0; k < nodes; ++k) {
-    const CodeReach reach = reach_of_ref(source, ref + static_cast<std::int32_t>(k));
-    out.reach[node_base + k] = CodeReach{reach.low + code, reach.high + code};
+    // A source without them: its whole reach bounds each node's.
+    if (out.node_reaches) out.reach[node_base + k] = CodeReach{source.whole.low + code, source.whole.high + code};
   }
 }
 
