@@ -36,15 +36,46 @@ MonomialCode streaming_code(const TreeFacts& facts) {
 
 namespace {
 
+std::size_t kept_count(const SummandSink& sink) {
+  if (!sink.dense) return sink.sparse.size();
+  std::size_t kept = 0;
+  for (double sum : sink.accumulators)
+    if (!is_negligible_coef(sum)) ++kept;
+  return kept;
+}
+
+// A dense sink's sums in the order of their codes, each code's exponents
+// counted up from the sink's first instead of divided out of every code.
+void add_dense_monomials(const SummandSink& sink, const MonomialCode& code, std::vector<MergedMonomial>& out) {
+  const std::uint64_t y_count = code.x_scale / code.y_scale;
+  std::uint64_t x = sink.low / code.x_scale;
+  std::uint64_t y = sink.low % code.x_scale / code.y_scale;
+  std::uint64_t z = sink.low % code.y_scale;
+  for (double sum : sink.accumulators) {
+    if (!is_negligible_coef(sum))
+      out.push_back(MergedMonomial{monomial_key(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                                static_cast<std::int16_t>(z)),
+                                   sum});
+    if (++z < code.y_scale) continue;
+    z = 0;
+    if (++y < y_count) continue;
+    y = 0;
+    ++x;
+  }
+}
+
 // The sinks own ascending runs of codes, so together they hold each
 // monomial once.
 TermCell* term_list_of(const std::vector<SummandSink>& sinks, const MonomialCode& code) {
+  std::size_t kept = 0;
+  for (const SummandSink& sink : sinks) kept += kept_count(sink);
+  // Room for them at once: growing would copy them and fault in about
+  // twice the pages.
   std::vector<MergedMonomial> monomials;
+  monomials.reserve(kept);
   for (const SummandSink& sink : sinks) {
     if (sink.dense) {
-      for (std::uint64_t i = 0; i < sink.accumulators.size(); ++i)
-        if (!is_negligible_coef(sink.accumulators[i]))
-          monomials.push_back(merged_monomial(code, sink.low + i, sink.accumulators[i]));
+      add_dense_monomials(sink, code, monomials);
     } else {
       for (const auto& [c, coef] : sink.sparse) monomials.push_back(merged_monomial(code, c, coef));
     }

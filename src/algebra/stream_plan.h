@@ -45,6 +45,7 @@ struct Plan {
   std::uint64_t materialize_below;  // operands of at most this many summands
   PowerCache powers;
   bool shared = false;  // walked by several threads, each owning some codes
+  bool single_walk = false;  // walked by one walk owning every code
   unsigned threads = 1;  // that may copy the parts of an operand it materializes
 };
 

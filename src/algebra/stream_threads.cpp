@@ -84,6 +84,7 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
     if (index_single_walk && plan.nodes[plan.root.index].count >= smallest_threaded)
       for (BlockItem& item : index_blocks(plan)) index_code_block(*item.expansion, item.block);
     sinks.push_back(sink_of(plan, 0, share_bounds(plan, 1).back()));
+    plan.single_walk = true;
     stream_share(plan, sinks[0]);
     return sinks;
   }

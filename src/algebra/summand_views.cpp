@@ -48,14 +48,18 @@ CodeReach reach_scaled(CodeReach r, int e) {
   return CodeReach{r.low * n, r.high * n};
 }
 
-// t_index, ... t_0 of (a + b)^N, t_i = C * (a^i * b^(N-i)): the bounds are
-// linear in i, so the ends of the run of terms hold them.
-CodeReach series_reach(const Expansion& base, std::int32_t ref, int exponent, int index) {
+// t_i = C * (a^i * b^(N-i)) of (a + b)^N.
+CodeReach term_reach(const Expansion& base, std::int32_t ref, int exponent, int index) {
   const ShapeNode& node = base.shape[static_cast<std::size_t>(ref)];
   CodeReach a = reach_of_ref(base, node.left);
   CodeReach b = reach_of_ref(base, node.right);
-  CodeReach last = reach_product(reach_scaled(a, index), reach_scaled(b, exponent - index));
-  return reach_union(reach_scaled(b, exponent), last);
+  return reach_product(reach_scaled(a, index), reach_scaled(b, exponent - index));
+}
+
+// t_index, ... t_0: the bounds are linear in i, so the ends of the run of
+// terms hold them.
+CodeReach series_reach(const Expansion& base, std::int32_t ref, int exponent, int index) {
+  return reach_union(term_reach(base, ref, exponent, 0), term_reach(base, ref, exponent, index));
 }
 
 CodeReach view_reach(const Walk& w, const View& v) {
@@ -71,6 +75,8 @@ CodeReach view_reach(const Walk& w, const View& v) {
     }
     case REST2_VIEW: return reach_shifted(reach_product(of(v.b), reach_union(of(v.c), of(v.d))), v.code);
     case SERIES_VIEW: return series_reach(*v.expansion, v.ref, v.exponent, v.index);
+    case TERM_VIEW:
+    case DROP_VIEW: return term_reach(*v.expansion, v.ref, v.exponent, v.index);
   }
   return CodeReach{0, ~std::uint64_t{0}};
 }
@@ -210,7 +216,8 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   expansion->coefs.reserve(count);
   expansion->codes.reserve(count);
   expansion->shape.reserve(count - 1);
-  expansion->reach.reserve(count - 1);
+  expansion->node_reaches = !w.plan.single_walk;
+  if (expansion->node_reaches) expansion->reach.reserve(count - 1);
   collect_expansion(inner, root, *expansion);
   if (w.plan.shared) index_codes(*expansion);
   std::lock_guard<std::mutex> held(cache.lock);
@@ -296,13 +303,28 @@ void copy_into(const Expansion& source, std::int32_t ref, const double* constant
   const auto summand_shift = static_cast<std::int32_t>(summand_base) - static_cast<std::int32_t>(first);
   auto moved = [&](std::int32_t r) { return is_summand_ref(r) ? ~(~r + summand_shift) : r + node_shift; };
   std::size_t nodes = top.end - first - 1;
+  if (out.node_reaches && source.node_reaches) {
+    for (std::size_t k = 0; k < nodes; ++k) {
+      const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
+      const CodeReach& reach = source.reach[static_cast<std::size_t>(ref) + k];
+      out.shape[node_base + k] = ShapeNode{moved(node.left), moved(node.right), node.first - first + summand_base,
+                                           node.end - first + summand_base};
+      out.reach[node_base + k] = CodeReach{reach.low + code, reach.high + code};
+    }
+    return;
+  }
   for (std::size_t k = 0; k < nodes; ++k) {
     const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
-    const CodeReach& reach = source.reach[static_cast<std::size_t>(ref) + k];
     out.shape[node_base + k] = ShapeNode{moved(node.left), moved(node.right), node.first - first + summand_base,
                                          node.end - first + summand_base};
-    out.reach[node_base + k] = CodeReach{reach.low + code, reach.high + code};
+    // A source without them: its whole reach bounds each node's.
+    if (out.node_reaches) out.reach[node_base + k] = CodeReach{source.whole.low + code, source.whole.high + code};
   }
+}
+
+// Room for the reaches of every shape node, where out keeps them.
+void reach_room(Expansion& out) {
+  if (out.node_reaches) out.reach.resize(out.shape.size());
 }
 
 // Room at the end of out for the nodes and summands under a node of
@@ -312,7 +334,7 @@ void make_room(Expansion& out, std::size_t summands, std::vector<CopiedNodes>& c
   out.coefs.resize(out.coefs.size() + summands);
   out.codes.resize(out.codes.size() + summands);
   out.shape.resize(out.shape.size() + summands - 1);
-  out.reach.resize(out.shape.size());
+  reach_room(out);
   copied.push_back(CopiedNodes{node_base, static_cast<std::uint32_t>(out.shape.size())});
 }
 
@@ -340,7 +362,7 @@ std::int32_t copy_range(const Walk& w, const View& v, Expansion& out, std::vecto
 // A node that the collection splits: its range and reach are found last.
 std::int32_t new_split_node(Expansion& out) {
   out.shape.push_back(ShapeNode{0, 0, 0, 0});
-  out.reach.push_back(CodeReach{0, 0});
+  if (out.node_reaches) out.reach.push_back(CodeReach{0, 0});
   return static_cast<std::int32_t>(out.shape.size() - 1);
 }
 
@@ -351,6 +373,12 @@ void link(Expansion& out, const Pending& item, std::int32_t ref) {
     out.shape[static_cast<std::size_t>(item.parent)].right = ref;
   else
     out.shape[static_cast<std::size_t>(item.parent)].left = ref;
+}
+
+CodeReach whole_reach(const Expansion& out) {
+  if (out.codes.empty()) return CodeReach{0, 0};
+  auto bounds = std::minmax_element(out.codes.begin(), out.codes.end());
+  return CodeReach{*bounds.first, *bounds.second};
 }
 
 // Later nodes lie below earlier ones, so one backward pass finds each range
@@ -371,6 +399,7 @@ void find_ranges(Expansion& out, const std::vector<CopiedNodes>& copied) {
     }
     out.shape[k].first = first_of(out.shape[k].left);
     out.shape[k].end = end_of(out.shape[k].right);
+    if (!out.node_reaches) continue;
     CodeReach l = reach_of_ref(out, out.shape[k].left);
     CodeReach r = reach_of_ref(out, out.shape[k].right);
     out.reach[k] = CodeReach{std::min(l.low, r.low), std::max(l.high, r.high)};
@@ -424,7 +453,7 @@ bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& 
   out.coefs.resize(out.coefs.size() + summands);
   out.codes.resize(out.codes.size() + summands);
   out.shape.resize(out.shape.size() + summands - 1);
-  out.reach.resize(out.shape.size());
+  reach_room(out);
   // A summand times the other operand's range: a copy of that range, made
   // once the walk has placed every one.
   struct Copy {
@@ -455,7 +484,7 @@ bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& 
     if (f.step != PAIR || (!is_summand_ref(f.a) && !is_summand_ref(f.c))) {
       auto node = static_cast<std::int32_t>(next_node++);
       out.shape[static_cast<std::size_t>(node)] = ShapeNode{0, 0, 0, 0};
-      out.reach[static_cast<std::size_t>(node)] = CodeReach{0, 0};
+      if (out.node_reaches) out.reach[static_cast<std::size_t>(node)] = CodeReach{0, 0};
       link(out, at, node);
       if (f.step == PAIR) {
         ShapeNode l = node_of(left, f.a);
@@ -620,9 +649,44 @@ Halves split_view(Walk& w, std::uint32_t index) {
       std::uint32_t first = series_term(w, v.expansion, v.ref, v.exponent, v.index, v.negated);
       return Halves{first, series_view(w, v.expansion, v.ref, v.exponent, v.index - 1, v.negated)};
     }
-    case SUMMAND_VIEW: break;
+    case TERM_VIEW: return split_view(w, formed_term(w, index));
+    case SUMMAND_VIEW:
+    case DROP_VIEW: break;
   }
   return Halves{index, index};
+}
+
+Halves split_series_late(Walk& w, std::uint32_t index) {
+  View term = w.views[index];
+  term.kind = TERM_VIEW;
+  std::uint32_t first = add_view(w, term);
+  return Halves{first, series_view(w, term.expansion, term.ref, term.exponent, term.index - 1, term.negated)};
+}
+
+std::uint32_t formed_term(Walk& w, std::uint32_t index) {
+  const View v = w.views[index];
+  return series_term(w, v.expansion, v.ref, v.exponent, v.index, v.negated);
+}
+
+std::uint32_t drop_view(Walk& w, std::uint32_t term) {
+  View drop = w.views[term];
+  drop.kind = DROP_VIEW;
+  return add_view(w, drop);
+}
+
+void drop_term_powers(Walk& w, std::uint32_t index) {
+  const View& v = w.views[index];
+  const ShapeNode& node = v.expansion->shape[static_cast<std::size_t>(v.ref)];
+  PowerCache& cache = w.plan.powers;
+  auto drop = [&](std::int32_t ref, int e) {
+    auto found = cache.powers.find(PowerKey{v.expansion, ref, e});
+    if (found == cache.powers.end()) return;
+    cache.summands -= found->second->coefs.size();
+    cache.powers.erase(found);
+  };
+  std::lock_guard<std::mutex> held(cache.lock);
+  drop(node.left, v.index);
+  drop(node.right, v.exponent - v.index);
 }
 
 // Left to right in preorder, each node before its operands.
@@ -654,4 +718,5 @@ void collect_expansion(Walk& w, std::uint32_t root, Expansion& out) {
     stack.push_back(pending_link(halves.first, after, node, false));
   }
   find_ranges(out, copied);
+  if (!out.node_reaches) out.whole = whole_reach(out);
 }

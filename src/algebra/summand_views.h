@@ -20,6 +20,8 @@ enum ViewKind : std::uint8_t {
   REST3_VIEW,    // (a*d, (b*c, b*d)) of (a + b) * (c + d), likewise
   REST2_VIEW,    // (b*c, b*d), likewise
   SERIES_VIEW,   // t_index, (t_index-1, ... t_0) of node ref to the exponent
+  TERM_VIEW,     // t_index alone of such a series, formed once the walk reaches it
+  DROP_VIEW,     // the powers that t_index read, out of the cache once it is streamed
 };
 
 struct View {
@@ -111,6 +113,24 @@ std::uint32_t plan_view(Walk& w, PlanRef ref);
 
 // The two operands of a view that is a PLUS, left first.
 Halves split_view(Walk& w, std::uint32_t index);
+
+// The two operands of a SERIES_VIEW for the streaming walk, which meets t_0
+// first: t_index as a TERM_VIEW, formed only once the walk reaches it, so
+// that the powers a term reads are made when they are streamed.
+Halves split_series_late(Walk& w, std::uint32_t index);
+
+// The term a TERM_VIEW stands for, formed as the series' split forms it.
+std::uint32_t formed_term(Walk& w, std::uint32_t index);
+
+// Takes the powers that the term of a TERM_VIEW or DROP_VIEW reads out of
+// the cache. A term streamed alone is the one reader of its powers: no
+// other term of its series reads a^i or b^(N-i), and powers of a and b are
+// made from powers of nodes below them. A power wanted again all the same
+// is made again, with the same values.
+void drop_term_powers(Walk& w, std::uint32_t index);
+
+// The DROP_VIEW of the term of a TERM_VIEW.
+std::uint32_t drop_view(Walk& w, std::uint32_t term);
 
 // Term t_i of the series of (a + b)^n over two single summands a and b,
 // each term one summand: C(n, i) * (a^i * b^(n-i)), the inner product

@@ -609,6 +609,10 @@ void stream_summands(Plan& plan, SummandSink& sink) {
   while (!stack.empty()) {
     Pending item = pop_pending(w, stack);
     const View v = w.views[item.view];
+    if (v.kind == DROP_VIEW) {
+      drop_term_powers(w, item.view);
+      continue;
+    }
     ShareOverlap overlap = overlap_of(sink, v.reach);
     if (overlap == OVERLAP_NONE) {
       sink.started = true;  // every view holds a summand, taken elsewhere
@@ -641,8 +645,21 @@ void stream_summands(Plan& plan, SummandSink& sink) {
       const View& series = w.views[w.views[v.a].kind == SUMMAND_VIEW ? v.b : v.a];
       if (stream_series_of_summands(w, series, &v, sink)) continue;
     }
+    if (v.kind == TERM_VIEW) {
+      // One walk over every code is the only one to read the term's powers:
+      // once it has streamed the term, the cache's room goes to the next
+      // ones (on ((x+y+z+1)^2)^17 a power of 11628 summands is read by one
+      // term). Walks of shares read them each.
+      if (plan.single_walk) {
+        std::uint32_t drop = drop_view(w, item.view);
+        stack.push_back(pending_summands(drop, w.mark()));
+      }
+      std::uint32_t term = formed_term(w, item.view);
+      stack.push_back(pending_summands(term, w.mark()));
+      continue;
+    }
     // The right operand on top: the term list meets the last summand first.
-    Halves halves = split_view(w, item.view);
+    Halves halves = v.kind == SERIES_VIEW ? split_series_late(w, item.view) : split_view(w, item.view);
     Mark after = w.mark();
     stack.push_back(pending_summands(halves.first, after));
     stack.push_back(pending_summands(halves.second, after));

@@ -81,15 +81,23 @@ struct Expansion {
   UnsetVector<double> coefs;
   UnsetVector<std::uint64_t> codes;
   UnsetVector<ShapeNode> shape;
-  UnsetVector<CodeReach> reach;  // one per shape node
-  CodeIndex by_code;              // empty unless several threads or one long walk read it
+  // One per shape node; or none, for a power that one walk owning every
+  // code makes and reads: whole, the reach of all its summands, then
+  // bounds every node's. Such a walk skips nothing by reach, so the nodes'
+  // reaches would be written and faulted in for nothing (a third of the
+  // powers' memory).
+  UnsetVector<CodeReach> reach;
+  bool node_reaches = true;
+  CodeReach whole{0, 0};
+  CodeIndex by_code;  // empty unless several threads or one long walk read it
   std::int32_t root;
 };
 
 inline bool is_summand_ref(std::int32_t ref) { return ref < 0; }
 
 inline CodeReach reach_of_ref(const Expansion& expansion, std::int32_t ref) {
-  if (!is_summand_ref(ref)) return expansion.reach[static_cast<std::size_t>(ref)];
+  if (!is_summand_ref(ref))
+    return expansion.node_reaches ? expansion.reach[static_cast<std::size_t>(ref)] : expansion.whole;
   std::uint64_t code = expansion.codes[static_cast<std::size_t>(~ref)];
   return CodeReach{code, code};
 }

@@ -119,8 +119,10 @@ std::uint64_t monomial_key(std::int16_t xexp, std::int16_t yexp, std::int16_t ze
 }
 
 TermCell* term_list_of_monomials(std::vector<MergedMonomial>& monomials) {
-  std::sort(monomials.begin(), monomials.end(),
-            [](const MergedMonomial& a, const MergedMonomial& b) { return a.key < b.key; });
+  // The streaming's accumulators give them in order already: a check is
+  // one comparison each, a sort of sorted keys a dozen.
+  auto by_key = [](const MergedMonomial& a, const MergedMonomial& b) { return a.key < b.key; };
+  if (!std::is_sorted(monomials.begin(), monomials.end(), by_key)) std::sort(monomials.begin(), monomials.end(), by_key);
   // Built from the smallest key up, each cell in front of the last.
   TermCell* list = nullptr;
   for (const MergedMonomial& monomial : monomials) {

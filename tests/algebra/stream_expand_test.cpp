@@ -86,7 +86,7 @@ const EdgeCase edge_cases[] = {
     {"((0.1*x + 0.2*y)^2 + (0.3*z - 1)^3)^4.", "a series over sums of series"},
     {"(x^100 + 0.3*y^100 + z^50)^3*(0.1*x + 1.3) - (0.7*x^300*y + 2)^2.", "exponents too wide for an array"},
     {"(0.3*x + y - 1.1*z + 0.7)^40.", "binomials wrap: each sum split as the tree splits it"},
-    {"(x+y+z+1)^36 - (x+y+z+1)^36.", "a wrapped power less itself: the rounding shows"},
+    {"(x+y+z+1)^36 - (x+y+z+1)^36.", "a wrapped power less itself: every sum ends at 0, the empty list"},
     {"(x + 1 + 1)^130 - (x + 1 + 1)^130.", "a long power of a sum of three"},
     {"((0.1*x + 0.7*y)^2)^37.", "a wrapped power of a power"},
     {"-(0.2*x - y)^41*(x + 0.5*z)^36 + (x - x + 0.3)^300.", "wrapped powers under a sign, a product and a fold"},
