@@ -9,6 +9,7 @@
 #include "algebra/stream_plan.h"
 #include "algebra/stream_threads.h"
 #include "algebra/summand_walk.h"
+#include "algebra/worker_pool.h"
 #include "model/fatal.h"
 
 namespace {
@@ -61,6 +62,9 @@ TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned thread
     Plan plan;
     plan.code = streaming_code(facts);
     plan.threads = threads > 0 ? threads : materializing_thread_count(facts.root.count);
+    // Started now, they are ready by the time the operands are copied and
+    // walked, and the planning does not wait for them.
+    if (plan.threads > 1) start_workers(plan.threads - 1);
     plan.materialize_below = materialize_limit(facts.root.count);
     build_plan(root, plan);
     free_tree(root);

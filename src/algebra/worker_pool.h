@@ -1,0 +1,18 @@
+// worker_pool.h: threads started once per process and parked between jobs, so
+// that the streaming's materializing and its walk do not each start and end
+// their own (each start maps a stack, clears the thread's locals and makes a
+// malloc arena: about ten page faults, paid in turn by the starting thread).
+#pragma once
+
+#include <functional>
+
+// Makes sure that many parked threads will be there, without waiting for
+// them: one new thread starts the others, so the caller goes on at once.
+void start_workers(unsigned count);
+
+// Runs job on the calling thread and on up to `helpers` parked threads at
+// once; returns when every one of them has left it. The job must return at
+// once where it finds nothing left to do, as a helper may join it late. A
+// call made while another job runs (from a job itself, or from another
+// thread) starts threads of its own for the helpers instead.
+void run_on_workers(unsigned helpers, const std::function<void()>& job);
