@@ -23,6 +23,7 @@ struct WorkerPool {
   std::fenv_t environment{};
   unsigned wanted = 0;  // threads that may still join the job
   unsigned inside = 0;  // threads in the job now
+  std::vector<std::function<void()>> later;  // run_later's, oldest first
 };
 
 WorkerPool& the_pool() {
@@ -33,7 +34,16 @@ WorkerPool& the_pool() {
 void work(WorkerPool& pool) {
   std::unique_lock<std::mutex> held(pool.lock);
   for (;;) {
-    pool.wake.wait(held, [&pool] { return pool.wanted > 0; });
+    pool.wake.wait(held, [&pool] { return pool.wanted > 0 || !pool.later.empty(); });
+    if (pool.wanted == 0) {
+      std::function<void()> task = std::move(pool.later.front());
+      pool.later.erase(pool.later.begin());
+      held.unlock();
+      task();
+      task = nullptr;
+      held.lock();
+      continue;
+    }
     --pool.wanted;
     ++pool.inside;
     const std::function<void()>* job = pool.job;
@@ -139,4 +149,19 @@ void run_on_workers(unsigned helpers, const std::function<void()>& job) {
   pool.wanted = 0;
   pool.idle.wait(held, [&pool] { return pool.inside == 0; });
   pool.job = nullptr;
+}
+
+bool run_later(std::function<void()>& task) {
+  WorkerPool& pool = the_pool();
+  {
+    std::lock_guard<std::mutex> held(pool.lock);
+    if (pool.started == 0) return false;
+    try {
+      pool.later.push_back(std::move(task));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  pool.wake.notify_one();
+  return true;
 }

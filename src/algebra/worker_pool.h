@@ -16,3 +16,10 @@ void start_workers(unsigned count);
 // call made while another job runs (from a job itself, or from another
 // thread) starts threads of its own for the helpers instead.
 void run_on_workers(unsigned helpers, const std::function<void()>& job);
+
+// Hands task to a parked thread, to run when one is free: true where the pool
+// has threads and took it; false, with task left as it was, where the caller
+// must run it itself. For work whose end nobody waits for, as giving back
+// the memory of an expansion done (about 0.4 ms on 12 planes, most of it
+// unmapping) while the caller writes the result.
+bool run_later(std::function<void()>& task);
