@@ -55,7 +55,11 @@ bool index_single_walk = true;
 
 unsigned materializing_thread_count(std::uint64_t summands) {
   if (forced_stream_threads > 0) return forced_stream_threads;
-  if (summands < smallest_threaded) return 1;
+  // Where no operand may be materialized large enough for a code index, the
+  // walk takes one thread and no copy is large enough for threads either:
+  // starting them would only cost their starts (((x+y+z+1)^2)^17: a hundred
+  // page faults more).
+  if (summands < smallest_threaded || materialize_limit(summands) < 2 * code_block) return 1;
   unsigned hardware = std::thread::hardware_concurrency();
   return hardware == 0 ? 1 : hardware;
 }
