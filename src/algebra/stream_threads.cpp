@@ -74,7 +74,7 @@ unsigned stream_thread_count(const Plan& plan) {
   return hardware == 0 ? 1 : hardware;
 }
 
-// The threads start once: the first item estimates the shares while the
+// One job on the threads: the first item estimates the shares while the
 // next ones sort the index blocks, and the walks, one per share, wait for
 // both. Every item before the walks is taken before any walk, by a thread
 // that runs it to the end, so the waits end.
