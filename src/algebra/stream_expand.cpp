@@ -75,9 +75,6 @@ TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned thread
     auto plan = std::make_unique<Plan>();
     plan->code = streaming_code(facts);
     plan->threads = threads > 0 ? threads : materializing_thread_count(facts.root.count);
-    // Started now, they are ready by the time the operands are copied and
-    // walked, and the planning does not wait for them.
-    if (plan->threads > 1) start_workers(plan->threads - 1);
     plan->materialize_below = materialize_limit(facts.root.count);
     build_plan(root, *plan);
     free_tree(root);

@@ -16,7 +16,7 @@ struct WorkerPool {
   std::mutex lock;
   std::condition_variable wake;  // a job came, for `wanted` more threads
   std::condition_variable idle;  // the last thread inside the job left it
-  unsigned started = 0;          // threads made or promised by a starter
+  unsigned started = 0;          // threads made, or promised by the caller starting them
   const std::function<void()>* job = nullptr;
   // The caller's floating-point environment, which a thread started for the
   // job would have inherited: its traps end the program on an overflow.
@@ -68,7 +68,8 @@ bool start_one(WorkerPool& pool) {
 }
 
 // Starts `count` threads, whose places the caller has promised; gives back
-// the places of those that cannot start.
+// the places of those that cannot start. Each starts work at once, while
+// the caller starts the next.
 void start_promised(WorkerPool& pool, unsigned count) {
   for (unsigned k = 0; k < count; ++k) {
     if (start_one(pool)) continue;
@@ -93,29 +94,6 @@ void run_on_own_threads(unsigned helpers, const std::function<void()>& job) {
 }
 
 }  // namespace
-
-void start_workers(unsigned count) {
-  WorkerPool& pool = the_pool();
-  unsigned missing = 0;
-  {
-    std::lock_guard<std::mutex> held(pool.lock);
-    if (pool.started >= count) return;
-    missing = count - pool.started;
-    pool.started = count;
-  }
-  try {
-    std::thread([&pool, missing] {
-      start_promised(pool, missing - 1);
-      work(pool);
-    }).detach();
-  } catch (const std::system_error&) {
-    std::lock_guard<std::mutex> held(pool.lock);
-    pool.started -= missing;
-  } catch (const std::bad_alloc&) {
-    std::lock_guard<std::mutex> held(pool.lock);
-    pool.started -= missing;
-  }
-}
 
 void run_on_workers(unsigned helpers, const std::function<void()>& job) {
   if (helpers == 0) {

@@ -1,14 +1,14 @@
-// worker_pool.h: threads started once per process and parked between jobs, so
-// that the streaming's materializing and its walk do not each start and end
-// their own (each start maps a stack, clears the thread's locals and makes a
-// malloc arena: about ten page faults, paid in turn by the starting thread).
+// worker_pool.h: threads started once per process, by the first job that
+// wants them, and parked between jobs, so that the streaming's materializing
+// and its walk do not each start and end their own (each start maps a stack,
+// clears the thread's locals and makes a malloc arena: about ten page faults,
+// paid in turn by the starting thread). Starting them earlier, on a thread of
+// their own while the plan is made, was slower: 12 planes 7.1 ms against
+// 6.1 ms, the starts' changes to the mappings holding up the plan's page
+// faults.
 #pragma once
 
 #include <functional>
-
-// Makes sure that many parked threads will be there, without waiting for
-// them: one new thread starts the others, so the caller goes on at once.
-void start_workers(unsigned count);
 
 // Runs job on the calling thread and on up to `helpers` parked threads at
 // once; returns when every one of them has left it. The job must return at

@@ -49,7 +49,6 @@ std::vector<Seen> environments_seen() {
 TEST(WorkerPool, JobsRunUnderTheCallersFloatingPointEnvironment) {
   std::fenv_t saved;
   std::fegetenv(&saved);
-  start_workers(helpers);
   struct Case {
     int rounding;
     int traps;
@@ -94,7 +93,8 @@ TEST(WorkerPool, ACallFromAJobTakesEveryItemOnThreadsOfItsOwn) {
 }
 
 TEST(WorkerPool, ATaskHandedOverRuns) {
-  start_workers(helpers);
+  // The pool's threads start with the first job that wants them.
+  run_on_workers(helpers, [] {});
   std::promise<void> ran;
   std::future<void> done = ran.get_future();
   std::function<void()> task = [&ran] { ran.set_value(); };
