@@ -3,12 +3,15 @@
 // Memory running out here ends the program as it would in the tree expansion.
 #include "algebra/stream_expand.h"
 
+#include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "algebra/stream_plan.h"
 #include "algebra/stream_threads.h"
 #include "algebra/summand_walk.h"
+#include "algebra/worker_pool.h"
 #include "model/fatal.h"
 
 namespace {
@@ -83,19 +86,33 @@ TermCell* term_list_of(const std::vector<SummandSink>& sinks, const MonomialCode
   return term_list_of_monomials(monomials);
 }
 
+// Its memory is given back on a parked thread where the plan had threads,
+// while this one lays out the term list and the program writes it; on one
+// thread, the run stays free of threads (the fuzz target counts the
+// allocations, which must not depend on timing).
+void release_plan(std::unique_ptr<Plan> plan) {
+  if (plan->threads <= 1) return;
+  Plan* held = plan.get();
+  std::function<void()> task = [held] { delete held; };
+  if (run_later(task)) static_cast<void>(plan.release());
+}
+
 }  // namespace
 
 TermCell* streamed_term_list(Node* root, const TreeFacts& facts) { return streamed_term_list(root, facts, 0); }
 
 TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned threads) {
   try {
-    Plan plan;
-    plan.code = streaming_code(facts);
-    plan.threads = threads > 0 ? threads : materializing_thread_count(facts.root.count);
-    plan.materialize_below = materialize_limit(facts.root.count);
-    build_plan(root, plan);
+    auto plan = std::make_unique<Plan>();
+    plan->code = streaming_code(facts);
+    plan->threads = threads > 0 ? threads : materializing_thread_count(facts.root.count);
+    plan->materialize_below = materialize_limit(facts.root.count);
+    build_plan(root, *plan);
     free_tree(root);
-    return term_list_of(stream_on_threads(plan, threads > 0 ? threads : stream_thread_count(plan)), plan.code);
+    std::vector<SummandSink> sinks = stream_on_threads(*plan, threads > 0 ? threads : stream_thread_count(*plan));
+    const MonomialCode code = plan->code;
+    release_plan(std::move(plan));
+    return term_list_of(sinks, code);
   } catch (const std::bad_alloc&) {
     fail_node_allocation();
   }

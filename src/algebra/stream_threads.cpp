@@ -55,7 +55,11 @@ bool index_single_walk = true;
 
 unsigned materializing_thread_count(std::uint64_t summands) {
   if (forced_stream_threads > 0) return forced_stream_threads;
-  if (summands < smallest_threaded) return 1;
+  // Where no operand may be materialized large enough for a code index, the
+  // walk takes one thread and no copy is large enough for threads either:
+  // starting them would only cost their starts (((x+y+z+1)^2)^17: a hundred
+  // page faults more).
+  if (summands < smallest_threaded || materialize_limit(summands) < 2 * code_block) return 1;
   unsigned hardware = std::thread::hardware_concurrency();
   return hardware == 0 ? 1 : hardware;
 }
@@ -70,7 +74,7 @@ unsigned stream_thread_count(const Plan& plan) {
   return hardware == 0 ? 1 : hardware;
 }
 
-// The threads start once: the first item estimates the shares while the
+// One job on the threads: the first item estimates the shares while the
 // next ones sort the index blocks, and the walks, one per share, wait for
 // both. Every item before the walks is taken before any walk, by a thread
 // that runs it to the end, so the waits end.

@@ -37,7 +37,8 @@ constexpr int deepest_power_walk = 8;
 // Powers held at once, summands: about 16 MB with their shapes.
 constexpr std::uint64_t power_cache_limit = std::uint64_t{1} << 19;
 // A product materialized from this many summands up is copied on the walk's
-// threads: below it, starting them costs more than the copies.
+// threads: below it, the threads cost more than the copies (measured when
+// each job still started threads of its own).
 constexpr std::size_t smallest_parallel_copy = std::size_t{1} << 16;
 
 CodeReach reach_shifted(CodeReach r, std::uint64_t code) { return CodeReach{r.low + code, r.high + code}; }

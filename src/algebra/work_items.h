@@ -4,12 +4,12 @@
 // thread has stopped.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include "algebra/worker_pool.h"
 
 struct WorkQueue {
   std::size_t size;
@@ -31,19 +31,12 @@ void take_items(WorkQueue& queue, const Item& item) {
   }
 }
 
-// Where no more threads can start, fewer take the items all the same.
+// On the parked threads of worker_pool.h; where no more threads can start,
+// fewer take the items all the same.
 template <typename Item>
 void run_items(unsigned threads, std::size_t size, const Item& item) {
   WorkQueue queue{size, {0}, {false}};
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads && t < size; ++t) {
-    try {
-      helpers.emplace_back([&queue, &item] { take_items(queue, item); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  take_items(queue, item);
-  for (std::thread& helper : helpers) helper.join();
+  std::size_t helpers = threads == 0 || size == 0 ? 0 : std::min<std::size_t>(threads, size) - 1;
+  run_on_workers(static_cast<unsigned>(helpers), [&queue, &item] { take_items(queue, item); });
   if (queue.out_of_memory) throw std::bad_alloc();
 }
