@@ -67,6 +67,18 @@ void taylor_shift(double b[], int m, double origin) {
     for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
 }
 
+// One step of the sweep below at element i: lower takes b[i - 1], and each
+// carry the round's sum, so that the carries to take next are lower, c0, c1
+// and c2, and c3 is free. Called with the names rotated, five steps bring
+// them back, and the sums move through registers without a copy.
+inline void partial_sums_step(double b[], int i, double& c0, double& c1, double& c2, double c3, double& lower) {
+  lower = b[i - 1];
+  c0 += lower;
+  c1 += c0;
+  c2 += c1;
+  b[i + 3] = c3 + c2;
+}
+
 // Rounds r to r + 3 of the partial sums b[i] += b[i - 1] (old values, i from
 // m down to the round), in one sweep down: at step i, round r + d takes
 // element i + d, whose two inputs round r + d - 1 has just left. Every
@@ -75,22 +87,26 @@ void taylor_shift(double b[], int m, double origin) {
 void partial_sums_four_rounds(double b[], int m, int r) {
   for (int i = m; i > m - 3; --i)
     for (int d = 0; d <= 3 && i + d <= m; ++d) b[i + d] += b[i + d - 1];
-  // carry[d]: what round r + d reads next as the upper of its pair.
-  double carry0 = b[m - 3], carry1 = b[m - 2], carry2 = b[m - 1], carry3 = b[m];
-  for (int i = m - 3; i >= r; --i) {
-    double lower = b[i - 1];
-    double round0 = carry0 + lower;
-    carry0 = lower;
-    double round1 = carry1 + round0;
-    carry1 = round0;
-    double round2 = carry2 + round1;
-    carry2 = round1;
-    b[i + 3] = carry3 + round2;
-    carry3 = round2;
+  // c0 to c3: what rounds r to r + 3 read next as the upper of their pairs.
+  double c0 = b[m - 3], c1 = b[m - 2], c2 = b[m - 1], c3 = b[m], spare = 0;
+  int i = m - 3;
+  for (; i - 4 >= r; i -= 5) {
+    partial_sums_step(b, i, c0, c1, c2, c3, spare);
+    partial_sums_step(b, i - 1, spare, c0, c1, c2, c3);
+    partial_sums_step(b, i - 2, c3, spare, c0, c1, c2);
+    partial_sums_step(b, i - 3, c2, c3, spare, c0, c1);
+    partial_sums_step(b, i - 4, c1, c2, c3, spare, c0);
   }
-  b[r] = carry1;
-  b[r + 1] = carry2;
-  b[r + 2] = carry3;
+  for (; i >= r; --i) {
+    partial_sums_step(b, i, c0, c1, c2, c3, spare);
+    c3 = c2;
+    c2 = c1;
+    c1 = c0;
+    c0 = spare;
+  }
+  b[r] = c1;
+  b[r + 1] = c2;
+  b[r + 2] = c3;
 }
 
 // Taylor coefficients b[0..m] about one end of an interval, origin + step
