@@ -13,7 +13,9 @@ for tool in hyperfine surf-alggeo-nox taskset; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')  # the first processor this shell may use
+# The one-thread runs of both programs share the first processor this shell
+# may use, so a busy or idle processor favours neither.
+cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 
 # name, then the expression (polyprim's input less its full stop)
 surfaces=(
@@ -33,8 +35,8 @@ for entry in "${surfaces[@]}"; do
   check="$program --png $work/out.png --size 512x512"
   hyperfine --style none --warmup 1 --runs 5 --output null --export-json "$work/times.json" \
     "taskset -c $cpu surf-alggeo-nox -q $work/peer.pic" \
-    "$check --threads 1 --rays 1 $work/input.txt" \
-    "$check --threads 1 --rays 4 $work/input.txt" \
+    "taskset -c $cpu $check --threads 1 --rays 1 $work/input.txt" \
+    "taskset -c $cpu $check --threads 1 --rays 4 $work/input.txt" \
     "$check --rays 1 $work/input.txt" >/dev/null 2>&1
   times=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print(" | ".join("%.3f s" % x["median"] for x in r))' "$work/times.json")
   printf '| %s | %s |\n' "$name" "$times"
