@@ -166,24 +166,18 @@ ClearHalves model_clear_halves(const ModelRay& ray, int view_order, double reach
   ClearHalves clear = known;
   if (!clear_of(at_middle.value, positive, margin)) return clear;
   // The first and last Bernstein coefficients are P at the half's ends: the
-  // rays that meet the surface mostly change sign between them.
-  bool try_after = false, try_before = false;
-  if (!known.after) {
-    PointPowers at_far = powers_at(terms, n, far);
-    try_after = clear_of(at_far.value, positive, margin);
-    if (try_after && bounds_keep_sign(terms, n, middle, at_middle, far, at_far, positive, margin)) {
-      clear.after = true;
-      try_after = false;
-    }
-  }
-  if (!known.before) {
-    PointPowers at_near = powers_at(terms, n, near);
-    try_before = clear_of(at_near.value, positive, margin);
-    if (try_before && bounds_keep_sign(terms, n, middle, at_middle, near, at_near, positive, margin)) {
-      clear.before = true;
-      try_before = false;
-    }
-  }
+  // rays that meet the surface mostly change sign between them. True where
+  // the half to end is left for its coefficients to settle.
+  auto settle_by_ends = [&](bool known_clear, const double end[3], bool& cleared) {
+    if (known_clear) return false;
+    PointPowers at_end = powers_at(terms, n, end);
+    if (!clear_of(at_end.value, positive, margin)) return false;
+    if (!bounds_keep_sign(terms, n, middle, at_middle, end, at_end, positive, margin)) return true;
+    cleared = true;
+    return false;
+  };
+  bool try_after = settle_by_ends(known.after, far, clear.after);
+  bool try_before = settle_by_ends(known.before, near, clear.before);
   if (!try_after && !try_before) return clear;
   FallingPowers falling;
   fill_falling(middle, n, falling);

@@ -18,16 +18,23 @@ bool few_enough(std::size_t count, int view_order) {
 
 }  // namespace
 
-ModelTerms sparse_model_terms(const std::vector<double>& coefficients, int order, int view_order) {
-  ModelTerms result;
-  result.order = order;
+std::vector<ModelTerm> nonzero_terms(const std::vector<double>& coefficients, int order) {
+  std::vector<ModelTerm> terms;
   for (int i = 0; i <= order; ++i)
     for (int j = 0; i + j <= order; ++j)
       for (int k = 0; i + j + k <= order; ++k) {
         double a = coefficients[static_cast<std::size_t>(coef_index(order, i, j, k))];
-        if (a != 0 && i + j + k > 0) result.terms.push_back({i, j, k, a});
-        if (i + j + k == 0) result.constant = a;
+        if (a != 0) terms.push_back({i, j, k, a});
       }
+  return terms;
+}
+
+ModelTerms sparse_model_terms(const std::vector<double>& coefficients, int order, int view_order) {
+  ModelTerms result;
+  result.order = order;
+  result.constant = coefficients[static_cast<std::size_t>(coef_index(order, 0, 0, 0))];
+  for (const ModelTerm& term : nonzero_terms(coefficients, order))
+    if (term.x + term.y + term.z > 0) result.terms.push_back(term);
   if (!few_enough(result.terms.size(), view_order)) result.terms.clear();
   result.groups = group_terms(result.terms);
   for (const ModelTerm& term : result.terms) {

@@ -19,6 +19,10 @@ struct ModelTerms {
   double constant = 0;
 };
 
+// The coefficients other than zero, the constant's too, in the order of the
+// primitive writer's layout (coef_count(order) entries).
+std::vector<ModelTerm> nonzero_terms(const std::vector<double>& coefficients, int order);
+
 // coefficients: coef_count(order) entries as the primitive writer lays them
 // out; view_order: the view polynomial's order, whose gradient costs about
 // view_order^2 products.

@@ -9,6 +9,7 @@
 
 #include "output/primitive.h"
 #include "preview/first_root.h"
+#include "preview/model_gradient.h"
 #include "preview/ray_polynomial.h"
 
 namespace {
@@ -42,27 +43,11 @@ Direction direction_at(int index) {
   return {signs[0] * length, signs[1] * length, signs[2] * length};
 }
 
-// A coefficient other than zero, in the order of the dense layout's loops.
-struct RadialTerm {
-  int i, j, k;
-  double coefficient;
-};
-
-// Most coefficients of a high order are zero, and every ray would visit them.
-std::vector<RadialTerm> nonzero_terms(const std::vector<double>& coefficients, int order) {
-  std::vector<RadialTerm> terms;
-  for (int i = 0; i <= order; ++i)
-    for (int j = 0; i + j <= order; ++j)
-      for (int k = 0; i + j + k <= order; ++k) {
-        double a = coefficients[static_cast<std::size_t>(coef_index(order, i, j, k))];
-        if (a != 0) terms.push_back({i, j, k, a});
-      }
-  return terms;
-}
-
-// The terms are summed in the dense layout's order; a zero one would add
-// +0 to a sum that is never -0, so leaving it out changes no bit.
-RayPolynomial radial_polynomial(const std::vector<RadialTerm>& terms, int order, Direction d) {
+// Only the terms other than zero: most coefficients of a high order are
+// zero, and every ray would visit them. They are summed in the dense
+// layout's order; a zero one would add +0 to a sum that is never -0, so
+// leaving it out changes no bit.
+RayPolynomial radial_polynomial(const std::vector<ModelTerm>& terms, int order, Direction d) {
   RayPolynomial ray;
   ray.order = order;
   for (int k = 0; k <= order; ++k) ray.coef[k] = ray.bound[k] = 0;
@@ -73,10 +58,10 @@ RayPolynomial radial_polynomial(const std::vector<RadialTerm>& terms, int order,
     py[k] = py[k - 1] * d.y;
     pz[k] = pz[k - 1] * d.z;
   }
-  for (const RadialTerm& t : terms) {
-    double term = t.coefficient * px[t.i] * py[t.j] * pz[t.k];
-    ray.coef[t.i + t.j + t.k] += term;
-    ray.bound[t.i + t.j + t.k] += std::fabs(term);
+  for (const ModelTerm& t : terms) {
+    double term = t.coefficient * px[t.x] * py[t.y] * pz[t.z];
+    ray.coef[t.x + t.y + t.z] += term;
+    ray.bound[t.x + t.y + t.z] += std::fabs(term);
   }
   ray.degree = order;
   while (ray.degree > 0 && ray.coef[ray.degree] == 0) --ray.degree;
@@ -119,7 +104,7 @@ bool is_constant_polynomial(const std::vector<double>& coefficients, int order) 
 
 bool surface_within(const std::vector<double>& coefficients, int order, double radius) {
   if (!holds_order(coefficients, order) || !(radius > 0)) return false;
-  std::vector<RadialTerm> terms = nonzero_terms(scaled_to_one(coefficients), order);
+  std::vector<ModelTerm> terms = nonzero_terms(scaled_to_one(coefficients), order);
   double root = 0;
   bool crosses = false;
   for (int index = 0; index < direction_count; ++index) {
@@ -133,7 +118,7 @@ double holding_radius(const std::vector<double>& coefficients, int order) {
   if (!holds_order(coefficients, order) || is_constant_polynomial(coefficients, order)) return 0;
   std::vector<double> scaled = scaled_to_one(coefficients);
   int top_degree = effective_order(scaled, order);
-  std::vector<RadialTerm> terms = nonzero_terms(scaled, order);
+  std::vector<ModelTerm> terms = nonzero_terms(scaled, order);
   // The terms of the highest degree rule far out: where they take both signs
   // the surface goes on to infinity. Where they vanish, the ray's own highest
   // term decides: of the other sign, the roots of nearby rays grow without
