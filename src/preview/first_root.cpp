@@ -377,13 +377,15 @@ struct Bracket {
 };
 
 // The one root in the interval, where q has sign sign_at_low at the low end:
-// Newton's method kept inside the bracket of signs, with a bisection where
-// a step would leave it or fails to halve the step before; once a step is
-// below half of min_width, q at min_width / 2 to either side of where it
-// lands confirms the bracket, so the root stays bracketed to min_width.
-double refine(const RayPolynomial& ray, Interval interval, int sign_at_low, double min_width) {
+// Newton's method kept inside the bracket of signs, from guess where it lies
+// inside (else the middle), with a bisection where a step would leave it or
+// fails to halve the step before; once a step is below half of min_width, q
+// at min_width / 2 to either side of where it lands confirms the bracket, so
+// the root stays bracketed to min_width.
+double refine(const RayPolynomial& ray, Interval interval, int sign_at_low, double min_width, double guess) {
   Bracket bracket = {interval.low, interval.high, sign_at_low};
-  double x = 0.5 * (bracket.a + bracket.b), last_step = bracket.b - bracket.a;
+  bool inside = guess > bracket.a && guess < bracket.b;
+  double x = inside ? guess : 0.5 * (bracket.a + bracket.b), last_step = bracket.b - bracket.a;
   while (bracket.b - bracket.a > min_width) {
     double value = 0, slope = 0;
     value_and_slope(ray, x, value, slope);
@@ -409,7 +411,7 @@ double refine(const RayPolynomial& ray, Interval interval, int sign_at_low, doub
 }  // namespace
 
 bool first_root(const RayPolynomial& ray, double low, double high, double min_width, double& root,
-                bool& crosses, const ModelRay* model) {
+                bool& crosses, const ModelRay* model, double guess) {
   // Halving from 2^40 min_width takes 40 levels; one more for the split at 0.
   // Depth-first, each level leaves at most one sibling waiting.
   constexpr int room = 48;
@@ -460,7 +462,7 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
         --top;
         break;
       case ONE_ROOT:
-        root = refine(ray, interval, sign_beyond(piece.b[0], piece.noise), min_width);
+        root = refine(ray, interval, sign_beyond(piece.b[0], piece.noise), min_width, guess);
         crosses = true;
         return true;
       case FLAT:

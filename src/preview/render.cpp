@@ -26,7 +26,9 @@ struct Scene {
 
 // Rows are rendered in bands of this many, a band by one thread, so that
 // the samples of a band find the depths above and below them among its
-// own. Every sample's colour is the same in any band layout.
+// own. Every sample's colour is the same in any band layout, but where its
+// normal comes from a depth in the row just outside its band (see
+// margin_sample), which may then move within the depth resolution.
 constexpr int band_rows = 8;
 
 // One row of samples: its height, its polynomial, what its rays met. A row
@@ -73,13 +75,32 @@ void prepare_row(const Scene& scene, int index, const std::vector<double>& u, Sa
   out.prepared = true;
 }
 
+// Where a ray's crossing is refined from: the depth the crossings of the two
+// samples before it on the row point to (the last one's where only it
+// crosses). Neighbouring rays meet a sheet at nearly the same depth, and
+// Newton's method from there takes about a third of the steps it takes from
+// the middle of the root's bracket; the bracket, found by the ray's own
+// search, still decides which root is first.
+double depth_guess(const std::vector<RaySample>& samples, std::size_t i) {
+  if (i == 0 || !samples[i - 1].crosses) return no_guess;
+  const RaySample& last = samples[i - 1];
+  if (i == 1 || !samples[i - 2].crosses) return last.s;
+  return 2 * last.s - samples[i - 2].s;
+}
+
+// The row's samples one after another, each refined from the depths of those
+// before it: the order is the row's own, whatever thread traces it.
 void trace_row(const Scene& scene, int index, const TraceScene& trace, Workspace& work, SampleRow& out) {
   prepare_row(scene, index, work.u, out);
   for (std::size_t i = 0; i < work.u.size(); ++i)
-    out.samples[i] = trace_sample(trace, out.row, work.u[i], out.v, out.clear[i], work.scratch);
+    out.samples[i] =
+        trace_sample(trace, out.row, work.u[i], out.v, out.clear[i], depth_guess(out.samples, i), work.scratch);
 }
 
-// The sample of a row outside the band, traced as its own band traces it.
+// The sample of a row outside the band, traced as its own band traces it
+// but for the guess of its depth: the samples before it may not be traced
+// here, so its crossing is refined from its bracket's middle and may lie
+// within the depth resolution of the one its own band finds.
 const RaySample* margin_sample(const Scene& scene, const TraceScene& trace, std::size_t i, Workspace& work,
                                SampleRow& margin) {
   if (!margin.prepared) {
@@ -87,7 +108,7 @@ const RaySample* margin_sample(const Scene& scene, const TraceScene& trace, std:
     margin.traced.assign(work.u.size(), 0);
   }
   if (!margin.traced[i]) {
-    margin.samples[i] = trace_sample(trace, margin.row, work.u[i], margin.v, margin.clear[i], work.scratch);
+    margin.samples[i] = trace_sample(trace, margin.row, work.u[i], margin.v, margin.clear[i], no_guess, work.scratch);
     margin.traced[i] = 1;
   }
   return &margin.samples[i];

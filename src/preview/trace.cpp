@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "preview/first_root.h"
 #include "preview/model_clearance.h"
 
 namespace {
@@ -32,7 +31,7 @@ const ModelRay* model_ray(const TraceScene& scene, double u, double v, ModelRay&
 // whose first piece the search would find clear, and a search that leaves
 // out such a half takes the same steps on the other, so the hit is the same.
 bool first_hit(const TraceScene& scene, const RowPolynomial& row, double u, double v, double radius, ClearHalves clear,
-               RayPolynomial& ray, double& s, bool& crosses) {
+               double guess, RayPolynomial& ray, double& s, bool& crosses) {
   double off_axis = u * u + v * v;
   if (off_axis >= radius * radius || (clear.before && clear.after)) return false;
   double half_chord = std::sqrt(radius * radius - off_axis);
@@ -44,7 +43,7 @@ bool first_hit(const TraceScene& scene, const RowPolynomial& row, double u, doub
   }
   restrict_to_ray(row, u, ray);
   return first_root(ray, clear.before ? 0 : -half_chord, clear.after ? 0 : half_chord, min_width_for(radius), s,
-                    crosses, model);
+                    crosses, model, guess);
 }
 
 // The sign of q a little in front of the root, where it is clear of noise,
@@ -148,17 +147,18 @@ bool rays_cleared_by_terms(const ViewPolynomial& polynomial, const ModelTerms& m
 }
 
 RaySample trace_sample(const TraceScene& scene, const RowPolynomial& row, double u, double v, ClearHalves clear,
-                       TraceScratch& scratch) {
-  RaySample sample = {colour_of(background_rgb), false, false, 0, 0, 0};
+                       double guess, TraceScratch& scratch) {
+  RaySample sample = {colour_of(background_rgb), false, false, false, 0, 0, 0};
   if (u * u + v * v >= scene.radius * scene.radius) return sample;
   bool crosses = false;
-  sample.hit = first_hit(scene, row, u, v, scene.radius, clear, scratch.ray, sample.s, crosses);
+  sample.hit = first_hit(scene, row, u, v, scene.radius, clear, guess, scratch.ray, sample.s, crosses);
   if (!sample.hit) {
     sample.colour = colour_of(empty_ball_rgb);
     return sample;
   }
   double gradient[3] = {0, 0, 0};
   if (crosses) {
+    sample.crosses = true;
     gradient_at(scene, row, scratch.ray, u, v, sample.s, gradient);
     sample.colour = surface_colour(gradient);
     return sample;

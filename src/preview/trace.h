@@ -1,6 +1,7 @@
 // trace.h: the colour seen along one ray of the picture.
 #pragma once
 
+#include "preview/first_root.h"
 #include "preview/model_gradient.h"
 #include "preview/ray_polynomial.h"
 #include "preview/run_clearance.h"
@@ -46,6 +47,7 @@ struct RaySample {
   Colour colour;
   bool hit;            // the surface, within the ball
   bool awaits_normal;  // colour is not set yet
+  bool crosses;        // P changes sign there: s is exact to the depth resolution
   double s;            // the depth of the hit
   double t;            // a depth a little in front of it, where P is clear of noise
   int front_sign;      // P's sign there
@@ -55,8 +57,10 @@ struct RaySample {
 // height v. The surface is clipped to the ball and left open where the ball
 // cuts it: through the cut one sees the surface's other side, in the inside
 // colour. clear: the halves of the chord already known to hold no root.
+// guess: a depth near the hit expected (from the rays before it on the row),
+// where the refinement of a crossing starts; no_guess for none.
 RaySample trace_sample(const TraceScene& scene, const RowPolynomial& row, double u, double v, ClearHalves clear,
-                       TraceScratch& scratch);
+                       double guess, TraceScratch& scratch);
 
 // The samples one spacing to the left, right, below and above, where the
 // caller has them; a null one is searched for.
