@@ -135,3 +135,37 @@ TEST(FirstRoot, NearMissIsNoHitAndATouchIsOne) {
 }
 
 }  // namespace
+
+// A guess only moves where the refinement starts: wherever it lies (on a
+// root behind the first, as a neighbouring ray that met a far sheet would
+// give it, beyond the interval, at the first root itself), the root found
+// is the first, within min_width of the one found without a guess.
+TEST(FirstRoot, AGuessNeverChoosesTheRoot) {
+  struct GuessCase {
+    const char* name;
+    RayPolynomial ray;
+    double low, high, root;
+  };
+  const GuessCase cases[] = {
+      {"thin sheet in front", from_roots({0.3, 0.3002, 0.8}, 0, 0), -1, 1, 0.3},
+      {"one root", from_roots({-0.45}, 0, 0), -1, 1, -0.45},
+      {"degree 34", from_roots({0.7, -2.9, 2.9, -2.95}, 0.5, 15), -2.8, 2.8, 0.7},
+      {"degree 34, thin sheet in front", from_roots({0.61, 0.62, 1.9, -2.9}, 0.5, 15), -2.8, 2.8, 0.61},
+  };
+  const double min_width = 1e-7;
+  const double guesses[] = {-5,   -2.7, -0.45, -0.1,   0.29, 0.3, 0.30005, 0.31, 0.61,
+                            0.615, 0.62, 0.6999, 0.7, 0.75, 0.8, 1.9,     5};
+  for (const GuessCase& c : cases) {
+    double unguided = 0;
+    bool crosses = false;
+    ASSERT_TRUE(first_root(c.ray, c.low, c.high, min_width, unguided, crosses)) << c.name;
+    for (double guess : guesses) {
+      SCOPED_TRACE(testing::Message() << c.name << ", guess " << guess);
+      double root = 99;
+      EXPECT_TRUE(first_root(c.ray, c.low, c.high, min_width, root, crosses, nullptr, guess));
+      EXPECT_TRUE(crosses);
+      EXPECT_NEAR(unguided, root, min_width);
+      EXPECT_NEAR(c.root, root, 1e-6);
+    }
+  }
+}
