@@ -1,9 +1,9 @@
 // first_root.h: the smallest root of a ray's polynomial inside an interval.
 #pragma once
 
-#include "preview/model_ray.h"
 #include <limits>
 
+#include "preview/model_ray.h"
 #include "preview/ray_polynomial.h"
 
 // No depth to start the refinement from: it starts at the bracket's middle.

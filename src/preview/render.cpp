@@ -78,7 +78,7 @@ void prepare_row(const Scene& scene, int index, const std::vector<double>& u, Sa
 // Where a ray's crossing is refined from: the depth the crossings of the two
 // samples before it on the row point to (the last one's where only it
 // crosses). Neighbouring rays meet a sheet at nearly the same depth, and
-// Newton's method from there takes about a third of the steps it takes from
+// Newton's method from there takes well under half the steps it takes from
 // the middle of the root's bracket; the bracket, found by the ray's own
 // search, still decides which root is first.
 double depth_guess(const std::vector<RaySample>& samples, std::size_t i) {
