@@ -21,11 +21,12 @@ constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
 
 // Two shares per thread, taken in turn: the first round holds three quarters
 // of the estimated work, the second the last quarter, so that the threads,
-// slowed by one another and by the machine's other work by up to a third,
-// end within a short share of each other (14 planes on 8 threads: walks of
-// 50 ms to 45 ms, medians of 20; equal shares left the long last ones
-// running on two or three threads). More shares cost each its own walk of
-// the views.
+// which take up to half as long again as one another for the same entries
+// (slowed by each other and by the machine's other work), end within a
+// short share of each other (14 planes on 8 threads: walks of 50 ms to 45
+// ms, medians of 20; equal shares left the long last ones running on two
+// or three threads). More shares cost each its own walk of the views, 1.3
+// to 1.6 ms on 14 planes, and ended no earlier.
 std::vector<double> share_parts(unsigned threads) {
   std::vector<double> parts(threads, 3.0);
   parts.resize(2 * std::size_t{threads}, 1.0);
