@@ -145,9 +145,13 @@ Profile root_profile(const Plan& plan, const Buckets& buckets) {
 }  // namespace
 
 std::vector<std::uint64_t> share_bounds(const Plan& plan, unsigned shares) {
+  return share_bounds(plan, std::vector<double>(shares, 1.0));
+}
+
+std::vector<std::uint64_t> share_bounds(const Plan& plan, const std::vector<double>& parts) {
   const std::uint64_t past_last = plan.reach[plan.root.index].high + 1;
   std::vector<std::uint64_t> bounds{0};
-  if (shares <= 1) {
+  if (parts.size() <= 1) {
     bounds.push_back(past_last);
     return bounds;
   }
@@ -155,15 +159,20 @@ std::vector<std::uint64_t> share_bounds(const Plan& plan, unsigned shares) {
   Profile profile;
   if (plan.nodes.size() <= largest_estimated_plan) profile = root_profile(plan, buckets);
   if (profile.empty()) profile.assign(bucket_count, 1.0 / bucket_count);
-  double share = 1.0 / shares;
+  // Where each share but the last ends, as fractions of the estimate.
+  std::vector<double> ends;
+  double total = 0;
+  for (double part : parts) total += part;
+  double sum = 0;
+  for (std::size_t k = 0; k + 1 < parts.size(); ++k) ends.push_back((sum += parts[k]) / total);
   double below = 0;
-  double next = share;
-  for (std::size_t b = 0; b + 1 < bucket_count && bounds.size() < shares; ++b) {
+  std::size_t next = 0;
+  for (std::size_t b = 0; b + 1 < bucket_count && next < ends.size(); ++b) {
     below += profile[b];
     std::uint64_t edge = (b + 1) * buckets.width;
-    if (below >= next && edge < past_last) {
+    if (below >= ends[next] && edge < past_last) {
       bounds.push_back(edge);
-      while (next <= below) next += share;
+      while (next < ends.size() && ends[next] <= below) ++next;
     }
   }
   bounds.push_back(past_last);

@@ -12,3 +12,6 @@
 // the summands crowd into a few codes. Any split gives the same bytes; this
 // one only balances the work, by an estimate of the summands per code.
 std::vector<std::uint64_t> share_bounds(const Plan& plan, unsigned shares);
+
+// The same, share k's part of the estimated work in proportion to parts[k].
+std::vector<std::uint64_t> share_bounds(const Plan& plan, const std::vector<double>& parts);

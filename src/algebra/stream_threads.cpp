@@ -18,7 +18,20 @@ namespace {
 // Below this many summands a walk takes a few milliseconds, which starting
 // threads and estimating the shares would not win back.
 constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
-constexpr unsigned shares_per_thread = 2;
+
+// Two shares per thread, taken in turn: the first round holds three quarters
+// of the estimated work, the second the last quarter, so that the threads,
+// which take up to half as long again as one another for the same entries
+// (slowed by each other and by the machine's other work), end within a
+// short share of each other (14 planes on 8 threads: walks of 50 ms to 45
+// ms, medians of 20; equal shares left the long last ones running on two
+// or three threads). More shares cost each its own walk of the views, 1.3
+// to 1.6 ms on 14 planes, and ended no earlier.
+std::vector<double> share_parts(unsigned threads) {
+  std::vector<double> parts(threads, 3.0);
+  parts.resize(2 * std::size_t{threads}, 1.0);
+  return parts;
+}
 
 struct BlockItem {
   Expansion* expansion;
@@ -95,7 +108,7 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
   plan.shared = true;
   std::vector<BlockItem> blocks = index_blocks(plan);
   const std::size_t before_walks = 1 + blocks.size();
-  const unsigned shares = threads * shares_per_thread;
+  const std::vector<double> parts = share_parts(threads);
   // Items before the walks that are done; a walk sleeps until all are, so
   // that waiting takes no processor from the items it waits for.
   std::size_t done = 0;
@@ -107,11 +120,11 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
     failed = failed || !ok;
     if (++done == before_walks || !ok) all_done.notify_all();
   };
-  run_items(threads, before_walks + shares, [&](std::size_t k) {
+  run_items(threads, before_walks + parts.size(), [&](std::size_t k) {
     if (k < before_walks) {
       try {
         if (k == 0) {
-          std::vector<std::uint64_t> bounds = share_bounds(plan, shares);
+          std::vector<std::uint64_t> bounds = share_bounds(plan, parts);
           for (std::size_t b = 0; b + 1 < bounds.size(); ++b) sinks.push_back(sink_of(plan, bounds[b], bounds[b + 1]));
         } else {
           index_code_block(*blocks[k - 1].expansion, blocks[k - 1].block);

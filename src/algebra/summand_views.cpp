@@ -133,17 +133,31 @@ std::uint32_t range_view(Walk& w, const Expansion* expansion, std::int32_t ref, 
 // Factors of exactly 1 are left out: v * 1 is v for every double, exactly and
 // without a flag, so no value changes. A power's series brings them at every
 // level of its base (C(k, 0) and the TERM a^0 = 1), where a chain of a power
-// of a long sum would otherwise grow with the sum's length.
+// of a long sum would otherwise grow with the sum's length. Outer's links
+// run from its outermost constant inwards: their copies are placed back to
+// front in room made at once, without a list of their own (every share's
+// walk joins chains thousands of times; the list's allocations were a sixth
+// of the instructions a share spends besides its summands on 12 planes).
 std::int32_t joined_chain(Walk& w, std::int32_t inner, double c, std::int32_t outer) {
-  std::vector<double> constants;
-  for (std::int32_t link = outer; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous)
-    constants.push_back(w.chains[static_cast<std::size_t>(link)].coef);
-  constants.push_back(c);
   std::int32_t joined = inner;
-  for (auto it = constants.rbegin(); it != constants.rend(); ++it) {
-    if (*it == 1.0) continue;
-    w.chains.push_back(ChainLink{joined, *it});
+  if (c != 1.0) {
+    w.chains.push_back(ChainLink{joined, c});
     joined = static_cast<std::int32_t>(w.chains.size() - 1);
+  }
+  std::size_t count = 0;
+  for (std::int32_t link = outer; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous)
+    if (w.chains[static_cast<std::size_t>(link)].coef != 1.0) ++count;
+  if (count == 0) return joined;
+  const std::size_t first = w.chains.size();
+  w.chains.resize(first + count);
+  std::size_t at = first + count;
+  for (std::int32_t link = outer; link >= 0; link = w.chains[static_cast<std::size_t>(link)].previous) {
+    const double coef = w.chains[static_cast<std::size_t>(link)].coef;
+    if (coef != 1.0) w.chains[--at].coef = coef;
+  }
+  for (std::size_t k = first; k < first + count; ++k) {
+    w.chains[k].previous = joined;
+    joined = static_cast<std::int32_t>(k);
   }
   return joined;
 }
