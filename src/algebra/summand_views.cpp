@@ -40,6 +40,9 @@ constexpr std::uint64_t power_cache_limit = std::uint64_t{1} << 19;
 // threads: below it, the threads cost more than the copies (measured when
 // each job still started threads of its own).
 constexpr std::size_t smallest_parallel_copy = std::size_t{1} << 16;
+// Summands of a part of a copy on threads: 128 KB of coefficients, enough
+// that taking a part costs little beside it.
+constexpr std::uint32_t copy_part_size = 8192;
 
 CodeReach reach_shifted(CodeReach r, std::uint64_t code) { return CodeReach{r.low + code, r.high + code}; }
 CodeReach reach_union(CodeReach a, CodeReach b) { return CodeReach{std::min(a.low, b.low), std::max(a.high, b.high)}; }
@@ -300,15 +303,19 @@ struct CopiedNodes {
   std::uint32_t end;
 };
 
-// The nodes and summands under ref of source, into out at node_base and
-// summand_base, where room for them is made: each summand times the
-// constants, innermost first, then negated if asked, its code moved by
-// code. A copied node's range and reach are its source's, moved.
-void copy_into(const Expansion& source, std::int32_t ref, const double* constants, int length, bool negated,
-               std::uint64_t code, Expansion& out, std::uint32_t node_base, std::uint32_t summand_base) {
+// Part of a copy: summands and nodes part_first..part_end-1 under ref of
+// source, into out at node_base and summand_base, where room for them is
+// made: each summand times the constants, innermost first, then negated if
+// asked, its code moved by code. A copied node's range and reach are its
+// source's, moved. Every summand and node is copied on its own, so parts
+// copied on different threads make the same values.
+void copy_part(const Expansion& source, std::int32_t ref, const double* constants, int length, bool negated,
+               std::uint64_t code, Expansion& out, std::uint32_t node_base, std::uint32_t summand_base,
+               std::uint32_t part_first, std::uint32_t part_end) {
   const ShapeNode& top = source.shape[static_cast<std::size_t>(ref)];
   const std::uint32_t first = top.first;
-  for (std::uint32_t i = first; i < top.end; ++i) {
+  const std::uint32_t summand_end = first + std::min(top.end - first, part_end);
+  for (std::uint32_t i = first + part_first; i < summand_end; ++i) {
     double value = source.coefs[i];
     for (int k = 0; k < length; ++k) value = value * constants[k];
     out.coefs[summand_base + i - first] = negated ? -value : value;
@@ -317,9 +324,9 @@ void copy_into(const Expansion& source, std::int32_t ref, const double* constant
   const auto node_shift = static_cast<std::int32_t>(node_base) - ref;
   const auto summand_shift = static_cast<std::int32_t>(summand_base) - static_cast<std::int32_t>(first);
   auto moved = [&](std::int32_t r) { return is_summand_ref(r) ? ~(~r + summand_shift) : r + node_shift; };
-  std::size_t nodes = top.end - first - 1;
+  const std::size_t nodes = std::min<std::size_t>(top.end - first - 1, part_end);
   if (out.node_reaches && source.node_reaches) {
-    for (std::size_t k = 0; k < nodes; ++k) {
+    for (std::size_t k = part_first; k < nodes; ++k) {
       const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
       const CodeReach& reach = source.reach[static_cast<std::size_t>(ref) + k];
       out.shape[node_base + k] = ShapeNode{moved(node.left), moved(node.right), node.first - first + summand_base,
@@ -328,13 +335,20 @@ void copy_into(const Expansion& source, std::int32_t ref, const double* constant
     }
     return;
   }
-  for (std::size_t k = 0; k < nodes; ++k) {
+  for (std::size_t k = part_first; k < nodes; ++k) {
     const ShapeNode& node = source.shape[static_cast<std::size_t>(ref) + k];
     out.shape[node_base + k] = ShapeNode{moved(node.left), moved(node.right), node.first - first + summand_base,
                                          node.end - first + summand_base};
     // A source without them: its whole reach bounds each node's.
     if (out.node_reaches) out.reach[node_base + k] = CodeReach{source.whole.low + code, source.whole.high + code};
   }
+}
+
+// The whole of the nodes and summands under ref of source (copy_part).
+void copy_into(const Expansion& source, std::int32_t ref, const double* constants, int length, bool negated,
+               std::uint64_t code, Expansion& out, std::uint32_t node_base, std::uint32_t summand_base) {
+  const ShapeNode& top = source.shape[static_cast<std::size_t>(ref)];
+  copy_part(source, ref, constants, length, negated, code, out, node_base, summand_base, 0, top.end - top.first);
 }
 
 // Room for the reaches of every shape node, where out keeps them.
@@ -528,13 +542,28 @@ bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& 
     }
   }
   unsigned threads = summands >= smallest_parallel_copy ? w.threads : 1;
-  run_items(threads, copies.size(), [&](std::size_t k) {
-    const Copy& copy = copies[k];
+  // The copies' sizes follow the operands' shapes (the operand of 9 planes:
+  // 20 copies, the largest 59,000 of 262,144 summands), so on threads they
+  // are copied in parts of at most copy_part_size summands, taken in turn.
+  struct Part {
+    std::uint32_t copy;
+    std::uint32_t first;
+  };
+  std::vector<Part> parts;
+  for (std::size_t k = 0; k < copies.size(); ++k) {
+    const ShapeNode top = copies[k].source->shape[static_cast<std::size_t>(copies[k].ref)];
+    const std::uint32_t size = threads > 1 ? copy_part_size : top.end - top.first;
+    for (std::uint32_t at = 0; at < top.end - top.first; at += size)
+      parts.push_back(Part{static_cast<std::uint32_t>(k), at});
+  }
+  run_items(threads, parts.size(), [&](std::size_t k) {
+    const Copy& copy = copies[parts[k].copy];
     double scale[65];
     scale[0] = copy.summand;
     std::copy(constants, constants + length, scale + 1);
-    copy_into(*copy.source, copy.ref, scale, length + 1, copy.negated, copy.code, out, copy.node_base,
-              copy.summand_base);
+    const std::uint32_t end = threads > 1 ? parts[k].first + copy_part_size : ~std::uint32_t{0};
+    copy_part(*copy.source, copy.ref, scale, length + 1, copy.negated, copy.code, out, copy.node_base,
+              copy.summand_base, parts[k].first, end);
   });
   return true;
 }
