@@ -3,6 +3,7 @@
 //   polyprim_threads COUNT < input
 #include <cstdlib>
 
+#include "algebra/stream_expand.h"
 #include "algebra/stream_threads.h"
 #include "driver/driver.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   if (count <= 0) return 2;
   forced_stream_threads = static_cast<unsigned>(count);
   buffer_standard_output();
+  plans_kept_to_exit = true;
   run_program(every_path);
 }

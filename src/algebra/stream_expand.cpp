@@ -22,6 +22,8 @@ constexpr std::uint64_t dense_limit = std::uint64_t{1} << 20;
 
 }  // namespace
 
+bool plans_kept_to_exit = false;
+
 MonomialCode streaming_code(const TreeFacts& facts) {
   std::uint64_t x = static_cast<std::uint64_t>(facts.root.highest[0]) + 1;
   std::uint64_t y = static_cast<std::uint64_t>(facts.root.highest[1]) + 1;
@@ -86,11 +88,20 @@ TermCell* term_list_of(const std::vector<SummandSink>& sinks, const MonomialCode
   return term_list_of_monomials(monomials);
 }
 
-// Its memory is given back on a parked thread where the plan had threads,
+// Kept to the process's end where the program asks (plans_kept_to_exit);
+// otherwise its memory is given back on a parked thread where the plan had threads,
 // while this one lays out the term list and the program writes it; on one
 // thread, the run stays free of threads (the fuzz target counts the
 // allocations, which must not depend on timing).
 void release_plan(std::unique_ptr<Plan> plan) {
+  if (plans_kept_to_exit) {
+    // Held where the process's end finds it, not lost; a later plan takes
+    // its place.
+    static Plan* kept = nullptr;
+    delete kept;
+    kept = plan.release();
+    return;
+  }
   if (plan->threads <= 1) return;
   Plan* held = plan.get();
   std::function<void()> task = [held] { delete held; };

@@ -18,6 +18,13 @@ TermCell* streamed_term_list(Node* root, const TreeFacts& facts);
 // no bit of it.
 TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned threads);
 
+// Set by a program that ends once it has written its one expansion: each
+// plan's memory is then kept until the process ends, which gives it back
+// at once, instead of being unmapped array by array while the threads are
+// still the process's (14 planes on 8 threads: 4 ms from the term list to
+// the end against 1 ms).
+extern bool plans_kept_to_exit;
+
 // The codes of the tree's monomials: dense where their exponents' box is
 // small enough to index, packed otherwise.
 MonomialCode streaming_code(const TreeFacts& facts);
