@@ -1,28 +1,19 @@
-// render.cpp: the picture, band by band of rows on several threads.
+// render.cpp: the picture, band by band of rows on several threads: here
+// at one ray a pixel, at 2x2 in adaptive_render.
 // A band's bytes come from the band's own computation alone, so which
 // thread takes which band changes nothing in the picture.
 #include "preview/render.h"
 
 #include <atomic>
-#include <cmath>
-#include <system_error>
 #include <thread>
 #include <utility>
 
+#include "preview/adaptive_render.h"
 #include "preview/axes.h"
-#include "preview/camera.h"
-#include "preview/ray_polynomial.h"
-#include "preview/trace.h"
+#include "preview/sample_rows.h"
+#include "preview/worker_threads.h"
 
 namespace {
-
-struct Scene {
-  ViewPolynomial polynomial;
-  ModelTerms model;
-  ViewFrame frame;
-  ScreenGrid grid;
-  PreviewOptions options;
-};
 
 // Rows are rendered in bands of this many, a band by one thread, so that
 // the samples of a band find the depths above and below them among its
@@ -30,18 +21,6 @@ struct Scene {
 // normal comes from a depth in the row just outside its band (see
 // margin_sample), which may then move within the depth resolution.
 constexpr int band_rows = 8;
-
-// One row of samples: its height, its polynomial, what its rays met. A row
-// just outside a band is traced only at the samples a normal needs.
-struct SampleRow {
-  int index = 0;  // from the top of the picture
-  double v = 0;
-  RowPolynomial row;
-  std::vector<ClearHalves> clear;
-  std::vector<RaySample> samples;
-  bool prepared = false;
-  std::vector<unsigned char> traced;
-};
 
 // What one thread keeps between bands: the last three rows of samples and
 // the rows just above and below the band, the samples' colours summed per
@@ -53,49 +32,6 @@ struct Workspace {
   std::vector<Colour> sums;
   std::vector<double> u;
 };
-
-struct Sampling {
-  int per_side;    // samples a pixel along each side
-  double offset;   // of the first sample from the pixel's corner, in pixels
-  double spacing;  // between samples, in pixels
-};
-
-Sampling sampling_of(const PreviewOptions& options) {
-  return options.supersample ? Sampling{2, 0.25, 0.5} : Sampling{1, 0.5, 1};
-}
-
-// The row's polynomial and which halves of its chords hold no root.
-void prepare_row(const Scene& scene, int index, const std::vector<double>& u, SampleRow& out) {
-  Sampling sampling = sampling_of(scene.options);
-  out.index = index;
-  out.v = scene.grid.top - (sampling.offset + index * sampling.spacing) * scene.grid.step;
-  restrict_to_row(scene.polynomial, out.v, out.row);
-  clear_halves_of_row(out.row, out.v, scene.options.radius, u, out.clear);
-  out.samples.resize(u.size());
-  out.prepared = true;
-}
-
-// Where a ray's crossing is refined from: the depth the crossings of the two
-// samples before it on the row point to (the last one's where only it
-// crosses). Neighbouring rays meet a sheet at nearly the same depth, and
-// Newton's method from there takes well under half the steps it takes from
-// the middle of the root's bracket; the bracket, found by the ray's own
-// search, still decides which root is first.
-double depth_guess(const std::vector<RaySample>& samples, std::size_t i) {
-  if (i == 0 || !samples[i - 1].crosses) return no_guess;
-  const RaySample& last = samples[i - 1];
-  if (i == 1 || !samples[i - 2].crosses) return last.s;
-  return 2 * last.s - samples[i - 2].s;
-}
-
-// The row's samples one after another, each refined from the depths of those
-// before it: the order is the row's own, whatever thread traces it.
-void trace_row(const Scene& scene, int index, const TraceScene& trace, Workspace& work, SampleRow& out) {
-  prepare_row(scene, index, work.u, out);
-  for (std::size_t i = 0; i < work.u.size(); ++i)
-    out.samples[i] =
-        trace_sample(trace, out.row, work.u[i], out.v, out.clear[i], depth_guess(out.samples, i), work.scratch);
-}
 
 // The sample of a row outside the band, traced as its own band traces it
 // but for the guess of its depth: the samples before it may not be traced
@@ -158,15 +94,8 @@ void render_band(const Scene& scene, int band, Workspace& work, Image& image) {
   const PreviewOptions& options = scene.options;
   Sampling sampling = sampling_of(options);
   std::size_t width = static_cast<std::size_t>(options.width);  // at least 1
-  // An eighth of a pixel keeps the searches' curvature error small.
-  TraceScene trace = {&scene.polynomial, &scene.model, &scene.frame, options.radius, sampling.spacing * scene.grid.step,
-                      0.125 * scene.grid.step, rays_cleared_by_terms(scene.polynomial, scene.model)};
-  work.u.clear();
-  for (std::size_t column = 0; column < width; ++column)
-    for (int sub_column = 0; sub_column < sampling.per_side; ++sub_column)
-      work.u.push_back(scene.grid.left +
-                       (static_cast<double>(column) + sampling.offset + sub_column * sampling.spacing) *
-                           scene.grid.step);
+  TraceScene trace = trace_scene_of(scene);
+  sample_columns(scene, work.u);
   work.sums.assign(width, Colour{0, 0, 0});
   int first_row = band * band_rows;
   int rows = options.height - first_row < band_rows ? options.height - first_row : band_rows;
@@ -175,7 +104,7 @@ void render_band(const Scene& scene, int band, Workspace& work, Image& image) {
   work.margin_below.index = first + count;
   work.margin_above.prepared = work.margin_below.prepared = false;
   for (int j = 0; j <= count; ++j) {
-    if (j < count) trace_row(scene, first + j, trace, work, work.window[j % 3]);
+    if (j < count) trace_row(scene, first + j, trace, work.u, work.scratch, work.window[j % 3]);
     if (j == 0) continue;
     int done = j - 1;
     const SampleRow* above = done > 0 ? &work.window[(done - 1) % 3] : nullptr;
@@ -192,11 +121,9 @@ void render_bands(const Scene& scene, std::atomic<int>& next_band, Image& image)
   for (int band = next_band++; band < bands; band = next_band++) render_band(scene, band, work, image);
 }
 
-int thread_count(const PreviewOptions& options) {
+int requested_threads(const PreviewOptions& options) {
   int count = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
-  if (count < 1) count = 1;
-  int bands = (options.height + band_rows - 1) / band_rows;
-  return count < bands ? count : bands;
+  return count < 1 ? 1 : count;
 }
 
 bool is_renderable(const std::vector<double>& coefficients, int order, const PreviewOptions& options) {
@@ -219,19 +146,14 @@ Image render_surface(const std::vector<double>& coefficients, int order, const P
   std::size_t width = static_cast<std::size_t>(options.width);
   std::size_t height = static_cast<std::size_t>(options.height);
   image.rgb.assign(width * height * 3, 0);
-  std::atomic<int> next_band(0);
-  std::vector<std::thread> workers;
-  // The calling thread works too; a thread that cannot be started leaves its
-  // rows to the others.
-  for (int i = 1; i < thread_count(options); ++i) {
-    try {
-      workers.emplace_back(render_bands, std::cref(scene), std::ref(next_band), std::ref(image));
-    } catch (const std::system_error&) {
-      break;
-    }
+  int threads = requested_threads(options);
+  if (options.supersample) {
+    render_adaptive(scene, threads, image);
+  } else {
+    std::atomic<int> next_band(0);
+    int bands = (options.height + band_rows - 1) / band_rows;
+    run_on_threads(threads < bands ? threads : bands, [&] { render_bands(scene, next_band, image); });
   }
-  render_bands(scene, next_band, image);
-  for (std::thread& worker : workers) worker.join();
   if (options.axes) draw_axes(frame, image);
   return image;
 }
