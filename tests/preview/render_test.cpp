@@ -293,9 +293,12 @@ TEST(RenderSurface, Order34RendersTheSameBytesOnAnyThreadCount) {
   EXPECT_TRUE(one.rgb == five.rgb);
 }
 
-// A 2x2-supersampled pixel averages the rays at the centres of its quarters,
-// which are the pixel centres of the same view at twice the size; each ray's
-// colour is clipped to the displayable range before the average.
+// A 2x2 pixel's quarters are the pixel centres of the same view at twice
+// the size. Where the picture changes (a rim, a hit beside a miss, and the
+// pixels beside them) a pixel is the mean of those four rays, each ray's
+// colour clipped to the displayable range before the mean; elsewhere three
+// of them are interpolated from the pixels around it, within two levels of
+// that mean.
 TEST(RenderSurface, SupersamplingAveragesThePixelsOfTheDoubleSize) {
   const char* torus = "(x^2 + y^2 + z^2 + 3)^2 - 16*(x^2 + y^2).";
   PreviewOptions options = small_view(30, 40, 3.2);
@@ -307,23 +310,40 @@ TEST(RenderSurface, SupersamplingAveragesThePixelsOfTheDoubleSize) {
   options.height *= 2;
   options.supersample = false;
   Image double_size = render_text(torus, options);
-  int blended = 0;
-  for (std::size_t row = 0; row < 40; ++row)
-    for (std::size_t column = 0; column < 48; ++column)
+  // Whether the quarters of pixel (column, row) mix surface and empty.
+  auto at_edge = [&](int column, int row) {
+    if (column < 0 || row < 0 || column >= 48 || row >= 40) return false;
+    bool first = is_surface(pixel(double_size, 2 * column, 2 * row));
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx)
+        if (is_surface(pixel(double_size, 2 * column + dx, 2 * row + dy)) != first) return true;
+    return false;
+  };
+  int blended = 0, beside_edges = 0;
+  for (int row = 0; row < 40; ++row)
+    for (int column = 0; column < 48; ++column) {
+      bool beside_edge = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) beside_edge = beside_edge || at_edge(column + dx, row + dy);
+      beside_edges += beside_edge;
       for (std::size_t channel = 0; channel < 3; ++channel) {
         int sum = 0, lowest = 255, highest = 0;
-        for (std::size_t dy = 0; dy < 2; ++dy)
-          for (std::size_t dx = 0; dx < 2; ++dx) {
-            int value = double_size.rgb[((2 * row + dy) * 96 + 2 * column + dx) * 3 + channel];
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) {
+            std::size_t at = static_cast<std::size_t>((2 * row + dy) * 96 + 2 * column + dx) * 3 + channel;
+            int value = double_size.rgb[at];
             sum += value;
             lowest = std::min(lowest, value);
             highest = std::max(highest, value);
           }
-        int got = fine_pixels.rgb[(row * 48 + column) * 3 + channel];
+        int got = fine_pixels.rgb[static_cast<std::size_t>(row * 48 + column) * 3 + channel];
         // Each side rounds: the four bytes by up to 2 in sum, the mean by 1/2.
-        ASSERT_LE(std::abs(4 * got - sum), 4) << column << "," << row;
+        if (beside_edge) ASSERT_LE(std::abs(4 * got - sum), 4) << column << "," << row;
+        else ASSERT_LE(std::abs(4 * got - sum), 4 + 4 * 2) << column << "," << row;
         blended += highest - lowest > 40;
       }
+    }
+  EXPECT_GT(beside_edges, 300);
   EXPECT_GT(blended, 50);  // edges, where a wrong sample position would show
 }
 
