@@ -16,7 +16,7 @@ struct PreviewOptions {
   double azimuth = 60.0;
   double elevation = 20.0;
   int threads = 0;  // 0: the hardware's count
-  bool supersample = true;  // 2x2 rays per pixel, averaged
+  bool supersample = true;  // 2x2 rays a pixel where the picture changes, interpolated elsewhere
   bool axes = false;  // an axis triad in the lower left corner
 };
 
