@@ -31,11 +31,13 @@ struct FirstRays {
   int rows = 0;
   std::vector<RaySample> samples;
   std::vector<unsigned char> change;  // a CornerChange for each pixel of those rows
+  std::vector<unsigned char> bent;    // colours_bend along the row or the column
 };
 
 struct BandWork {
   std::vector<SampleRow> grid;  // the grid's rows 2 first_row - 1 to 2 (first_row + rows)
   std::vector<unsigned char> refined;
+  std::vector<unsigned char> apart;  // a square apart at or beside each pixel of rows first_row - 1 to first_row + rows
   TraceScratch scratch;
   std::vector<double> row_u;
   std::vector<std::size_t> row_columns;
@@ -70,58 +72,62 @@ void trace_first_rays(const Scene& scene, const TraceScene& trace, const std::ve
 }
 
 // The change across the square of first rays right of and below each pixel
-// of a row; the last row and column, which have none, count as apart.
+// of a row, and whether the colours bend at each of its first rays; the
+// last row and column, which have no square, count as apart.
 void mark_changes(const Scene& scene, std::atomic<int>& next_row, FirstRays& first) {
   std::size_t width = width_of(scene);
   for (int k = next_row++; k < first.rows; k = next_row++) {
     int r = first.first_row + k;
-    unsigned char* change = &first.change[static_cast<std::size_t>(k) * width];
+    std::size_t row_start = static_cast<std::size_t>(k) * width;
+    const RaySample* above = first_ray(first, width, r - 1, 0);
+    const RaySample* here = first_ray(first, width, r, 0);
+    const RaySample* below = first_ray(first, width, r + 1, 0);
     for (std::size_t c = 0; c < width; ++c) {
-      const RaySample* below = first_ray(first, width, r + 1, c);
-      if (c + 1 >= width || below == nullptr) {
-        change[c] = CORNERS_APART;
-        continue;
-      }
-      CornerSamples corners = {first_ray(first, width, r, c), first_ray(first, width, r, c + 1), below, below + 1};
-      change[c] = static_cast<unsigned char>(corner_change(corners, scene.grid.step));
+      bool bent = colours_bend(c > 0 ? &here[c - 1] : nullptr, here[c], c + 1 < width ? &here[c + 1] : nullptr) ||
+                  colours_bend(above != nullptr ? &above[c] : nullptr, here[c], below != nullptr ? &below[c] : nullptr);
+      first.bent[row_start + c] = bent;
+      CornerChange change = CORNERS_APART;
+      if (c + 1 < width && below != nullptr)
+        change = corner_change({&here[c], &here[c + 1], &below[c], &below[c + 1]}, scene.grid.step);
+      first.change[row_start + c] = static_cast<unsigned char>(change);
     }
   }
 }
 
-// Whether the colours bend along the sides of the square of pixel (c, r),
-// one not of the last row or column.
-bool bends_at(const Band& band, int r, std::size_t c) {
-  std::size_t width = width_of(*band.scene);
-  const FirstRays& first = *band.first;
-  auto at = [&](int row, std::size_t column) { return first_ray(first, width, row, column); };
-  CornerSamples corners = {at(r, c), at(r, c + 1), at(r + 1, c), at(r + 1, c + 1)};
-  bool has_left = c > 0, has_right = c + 2 < width;
-  OuterSamples outer = {{has_left ? at(r, c - 1) : nullptr, has_left ? at(r + 1, c - 1) : nullptr},
-                        {has_right ? at(r, c + 2) : nullptr, has_right ? at(r + 1, c + 2) : nullptr},
-                        {at(r - 1, c), at(r - 1, c + 1)},
-                        {at(r + 2, c), at(r + 2, c + 1)}};
-  return colours_bend(corners, outer);
-}
-
-// A pixel is traced in full where its own square changes, or a square
-// beside it shows the corners apart.
+// A pixel is traced in full where its own square changes or has a corner
+// where the colours bend, or a square beside it shows the corners apart.
 void mark_refined(const Band& band) {
   BandWork& work = *band.work;
   const FirstRays& first = *band.first;
   std::size_t width = width_of(*band.scene);
   int height = band.scene->options.height;
-  auto change_at = [&](int r, std::size_t c) {
-    return first.change[static_cast<std::size_t>(r - first.first_row) * width + c];
-  };
+  auto at = [&](int r, std::size_t c) { return static_cast<std::size_t>(r - first.first_row) * width + c; };
+  work.apart.assign(static_cast<std::size_t>(band.rows + 2) * width, 0);
+  for (int k = 0; k < band.rows + 2; ++k) {
+    int r = band.first_row - 1 + k;
+    if (r < 0 || r >= height) continue;
+    unsigned char* apart = &work.apart[static_cast<std::size_t>(k) * width];
+    for (std::size_t c = 0; c < width; ++c)
+      if (first.change[at(r, c)] == CORNERS_APART) {
+        if (c > 0) apart[c - 1] = 1;
+        apart[c] = 1;
+        if (c + 1 < width) apart[c + 1] = 1;
+      }
+  }
   work.refined.assign(static_cast<std::size_t>(band.rows) * width, 0);
-  for (int r = band.first_row; r < band.first_row + band.rows; ++r)
+  for (int k = 0; k < band.rows; ++k) {
+    int r = band.first_row + k;
+    const unsigned char* apart = &work.apart[static_cast<std::size_t>(k) * width];
     for (std::size_t c = 0; c < width; ++c) {
-      bool refined = change_at(r, c) != CORNERS_SMOOTH || bends_at(band, r, c);
-      for (int dr = r > 0 ? r - 1 : 0; dr <= r + 1 && dr < height && !refined; ++dr)
-        for (std::size_t dc = c > 0 ? c - 1 : 0; dc <= c + 1 && dc < width && !refined; ++dc)
-          refined = change_at(dr, dc) == CORNERS_APART;
-      work.refined[static_cast<std::size_t>(r - band.first_row) * width + c] = refined;
+      bool refined = apart[c] || apart[c + width] || apart[c + 2 * width];
+      if (!refined && first.change[at(r, c)] != CORNERS_SMOOTH) refined = true;
+      // Not of the last row or column here: those are apart.
+      if (!refined)
+        refined = first.bent[at(r, c)] || first.bent[at(r, c + 1)] || first.bent[at(r + 1, c)] ||
+                  first.bent[at(r + 1, c + 1)];
+      work.refined[static_cast<std::size_t>(k) * width + c] = refined;
     }
+  }
 }
 
 bool is_refined(const Band& band, int r, int i) {
@@ -177,11 +183,15 @@ void trace_grid_row(const Band& band, int j) {
   const std::vector<double>& u = *band.u;
   work.row_columns.clear();
   work.row_u.clear();
-  for (int i = 0; i < static_cast<int>(u.size()); ++i)
-    if (is_refined(band, j / 2, i) && known_sample(band, j, i) == nullptr) {
-      work.row_columns.push_back(static_cast<std::size_t>(i));
-      work.row_u.push_back(u[static_cast<std::size_t>(i)]);
+  // None of the row is traced yet but the first rays.
+  const unsigned char* refined = &work.refined[static_cast<std::size_t>(j / 2 - band.first_row) * width_of(*band.scene)];
+  for (std::size_t c = 0; c < width_of(*band.scene); ++c) {
+    if (!refined[c]) continue;
+    for (std::size_t i = 2 * c + (j % 2 == 0 ? 1 : 0); i <= 2 * c + 1; ++i) {
+      work.row_columns.push_back(i);
+      work.row_u.push_back(u[i]);
     }
+  }
   if (work.row_columns.empty()) return;
   SampleRow& row = prepared_row(band, j);
   clear_halves_of_row(row.row, row.v, band.scene->options.radius, work.row_u, work.row_clear);
@@ -268,6 +278,7 @@ void render_adaptive(const Scene& scene, int threads, Image& image) {
     first.rows = std::min(height, end + 2) - first.first_row;
     first.samples.resize(static_cast<std::size_t>(first.rows) * first_u.size());
     first.change.resize(first.samples.size());
+    first.bent.resize(first.samples.size());
     std::atomic<int> next_row(0), next_change(0);
     run_on_threads(std::min(threads, first.rows),
                    [&] { trace_first_rays(scene, trace, first_u, next_row, first); });

@@ -25,46 +25,34 @@ constexpr double colour_step = 24.0 / 255;
 // a fold, a rim or another sheet rather than a face turned from the camera.
 constexpr double depth_step = 8;
 
-// The second difference of the colours of three samples a pixel apart.
-bool bends(const RaySample* a, const RaySample& b, const RaySample& c) {
-  if (a == nullptr) return false;
-  return std::fabs(a->colour.red - 2 * b.colour.red + c.colour.red) > bend_step ||
-         std::fabs(a->colour.green - 2 * b.colour.green + c.colour.green) > bend_step ||
-         std::fabs(a->colour.blue - 2 * b.colour.blue + c.colour.blue) > bend_step;
-}
-
 Colour mean(const Colour& a, const Colour& b) {
   return {0.5 * (a.red + b.red), 0.5 * (a.green + b.green), 0.5 * (a.blue + b.blue)};
+}
+
+// The spread of one channel or of the depth over the four corners.
+double spread(double a, double b, double c, double d) {
+  double low_ab = a < b ? a : b, high_ab = a < b ? b : a, low_cd = c < d ? c : d, high_cd = c < d ? d : c;
+  return (high_ab > high_cd ? high_ab : high_cd) - (low_ab < low_cd ? low_ab : low_cd);
 }
 
 }  // namespace
 
 CornerChange corner_change(const CornerSamples& corners, double pixel_size) {
-  const RaySample* all[4] = {corners.here, corners.right, corners.below, corners.diagonal};
-  Colour low = all[0]->colour, high = low;
-  double nearest = all[0]->s, farthest = nearest;
-  for (const RaySample* sample : all) {
-    if (sample->hit != all[0]->hit || sample->awaits_normal) return CORNERS_APART;
-    low = {std::fmin(low.red, sample->colour.red), std::fmin(low.green, sample->colour.green),
-           std::fmin(low.blue, sample->colour.blue)};
-    high = {std::fmax(high.red, sample->colour.red), std::fmax(high.green, sample->colour.green),
-            std::fmax(high.blue, sample->colour.blue)};
-    nearest = std::fmin(nearest, sample->s);
-    farthest = std::fmax(farthest, sample->s);
-  }
-  if (all[0]->hit && farthest - nearest > depth_step * pixel_size) return CORNERS_APART;
-  bool shaded = high.red - low.red > colour_step || high.green - low.green > colour_step ||
-                high.blue - low.blue > colour_step;
+  const RaySample &a = *corners.here, &b = *corners.right, &c = *corners.below, &d = *corners.diagonal;
+  if (a.hit != b.hit || a.hit != c.hit || a.hit != d.hit) return CORNERS_APART;
+  if (a.awaits_normal || b.awaits_normal || c.awaits_normal || d.awaits_normal) return CORNERS_APART;
+  if (a.hit && spread(a.s, b.s, c.s, d.s) > depth_step * pixel_size) return CORNERS_APART;
+  bool shaded = spread(a.colour.red, b.colour.red, c.colour.red, d.colour.red) > colour_step ||
+                spread(a.colour.green, b.colour.green, c.colour.green, d.colour.green) > colour_step ||
+                spread(a.colour.blue, b.colour.blue, c.colour.blue, d.colour.blue) > colour_step;
   return shaded ? CORNERS_SHADED : CORNERS_SMOOTH;
 }
 
-bool colours_bend(const CornerSamples& corners, const OuterSamples& outer) {
-  const RaySample &here = *corners.here, &right = *corners.right, &below = *corners.below,
-                  &diagonal = *corners.diagonal;
-  return bends(outer.left[0], here, right) || bends(outer.left[1], below, diagonal) ||
-         bends(outer.right[0], right, here) || bends(outer.right[1], diagonal, below) ||
-         bends(outer.above[0], here, below) || bends(outer.above[1], right, diagonal) ||
-         bends(outer.beneath[0], below, here) || bends(outer.beneath[1], diagonal, right);
+bool colours_bend(const RaySample* before, const RaySample& sample, const RaySample* after) {
+  if (before == nullptr || after == nullptr) return false;
+  const Colour &a = before->colour, &b = sample.colour, &c = after->colour;
+  return std::fabs(a.red - 2 * b.red + c.red) > bend_step || std::fabs(a.green - 2 * b.green + c.green) > bend_step ||
+         std::fabs(a.blue - 2 * b.blue + c.blue) > bend_step;
 }
 
 Colour interpolated_pixel(const CornerSamples& corners) {

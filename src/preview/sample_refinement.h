@@ -26,21 +26,12 @@ enum CornerChange { CORNERS_SMOOTH, CORNERS_SHADED, CORNERS_APART };
 
 CornerChange corner_change(const CornerSamples& corners, double pixel_size);
 
-// The first rays beyond a square's corners, on the rows and columns through
-// them, where the picture has them (else null): left of here and below,
-// right of right and diagonal, above here and right, below below and
-// diagonal.
-struct OuterSamples {
-  const RaySample* left[2];   // of here, of below
-  const RaySample* right[2];  // of right, of diagonal
-  const RaySample* above[2];  // of here, of right
-  const RaySample* beneath[2];  // of below, of diagonal
-};
-
-// Whether the colours along the square's sides bend, from one pixel to the
-// next, by more than the interpolation may miss: a highlight or a crease
-// narrower than a pixel between the corners shows there first.
-bool colours_bend(const CornerSamples& corners, const OuterSamples& outer);
+// Whether the colours bend at a first ray, from the ray before it to the
+// one after it in its row or column (null where the picture has none), by
+// more than the interpolation may miss: a highlight or a crease narrower
+// than a pixel between two rays shows there first. A square whose corners
+// do not bend and do not change may be interpolated across.
+bool colours_bend(const RaySample* before, const RaySample& sample, const RaySample* after);
 
 // The mean of the pixel's four quarters, three of them interpolated along
 // the square's sides and across it (bilinear).

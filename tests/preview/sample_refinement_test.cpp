@@ -42,18 +42,31 @@ TEST(CornerChange, TellsAnEdgeFromAShadeFromNothing) {
 }
 
 // A shade that changes at a steady rate, however fast, is interpolated
-// exactly; a highlight or a crease between the corners bends it.
+// exactly; a highlight or a crease between the rays bends it. Where a
+// neighbour is missing (the picture's border) nothing bends.
 TEST(ColoursBend, OnlyWhereTheShadeIsNotStraight) {
-  RaySample here = hit(1, 0.40), right = hit(1, 0.50), below = hit(1, 0.40), diagonal = hit(1, 0.50);
-  RaySample ramp_left = hit(1, 0.30), ramp_right = hit(1, 0.60), peak_right = hit(1, 0.45);
-  CornerSamples corners = {&here, &right, &below, &diagonal};
-  OuterSamples straight = {{&ramp_left, &ramp_left}, {&ramp_right, &ramp_right}, {&here, &right}, {&below, &diagonal}};
-  EXPECT_FALSE(colours_bend(corners, straight));
-  OuterSamples peaked = straight;
-  peaked.right[1] = &peak_right;
-  EXPECT_TRUE(colours_bend(corners, peaked));
-  OuterSamples at_the_border = {{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
-  EXPECT_FALSE(colours_bend(corners, at_the_border));
+  struct Case {
+    double before, here, after;
+    bool bends;
+  };
+  const Case cases[] = {
+      {0.30, 0.30, 0.30, false},
+      {0.10, 0.40, 0.70, false},                   // 76 levels a pixel, straight
+      {0.40, 0.40 + 1.5 / 255, 0.40, false},       // a second difference of 3 levels
+      {0.40, 0.40 + 3.0 / 255, 0.40 + 9.0 / 255, false},
+      {0.40, 0.40 + 3.0 / 255, 0.40, true},        // a second difference of 6 levels
+      {0.40, 0.45, 0.40, true},                    // a highlight's peak
+      {0.20, 0.40, 0.45, true},                    // a crease
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " " << c.here << " " << c.after);
+    RaySample before = hit(1, c.before), here = hit(1, c.here), after = hit(1, c.after);
+    EXPECT_EQ(c.bends, colours_bend(&before, here, &after));
+    EXPECT_FALSE(colours_bend(nullptr, here, &after));
+    EXPECT_FALSE(colours_bend(&before, here, nullptr));
+    RaySample green = hit(1, 0.5, c.before), green_here = hit(1, 0.5, c.here), green_after = hit(1, 0.5, c.after);
+    EXPECT_EQ(c.bends, colours_bend(&green, green_here, &green_after));
+  }
 }
 
 // Corners at (0, 0), (1, 0), (0, 1) and (1, 1) pixels, of a colour
