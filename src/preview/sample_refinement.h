@@ -8,8 +8,7 @@
 
 // The first rays of pixels (c, r), (c + 1, r), (c, r + 1) and (c + 1, r + 1),
 // the corners of the square that holds the centres of pixel (c, r)'s other
-// three quarters. pixel_size: the distance between first rays, in the units
-// of their depths.
+// three quarters.
 struct CornerSamples {
   const RaySample* here;
   const RaySample* right;
@@ -19,11 +18,12 @@ struct CornerSamples {
 
 // How the corners differ beyond what the rays inside the square may be
 // interpolated across: not at all; in colour only (a crease, a highlight,
-// a shade that turns fast); or in what they meet (a hit beside a miss, the
-// ball's rim, a sheet in front of another, a normal not yet known), where
-// something thinner than a pixel may lie between them too.
+// a shade that turns fast, the ball's rim); or in what they meet (a hit
+// beside a miss, a fold or a sheet in front of another, a normal not yet
+// known), where something thinner than a pixel may lie between them too.
 enum CornerChange { CORNERS_SMOOTH, CORNERS_SHADED, CORNERS_APART };
 
+// pixel_size: the distance between first rays, in the units of their depths.
 CornerChange corner_change(const CornerSamples& corners, double pixel_size);
 
 // Whether the colours bend at a first ray, from the ray before it to the
