@@ -41,6 +41,25 @@ MonomialCode streaming_code(const TreeFacts& facts) {
 
 namespace {
 
+// Codes by total degree first, where their box is small enough to index;
+// x-major otherwise. A summand's degree is at most the sum of the highest
+// exponents.
+MonomialCode degree_major_code(const TreeFacts& facts) {
+  MonomialCode code = streaming_code(facts);
+  std::uint64_t degrees = static_cast<std::uint64_t>(facts.root.highest[0]) +
+                          static_cast<std::uint64_t>(facts.root.highest[1]) +
+                          static_cast<std::uint64_t>(facts.root.highest[2]) + 1;
+  std::uint64_t x = static_cast<std::uint64_t>(facts.root.highest[0]) + 1;
+  std::uint64_t y = static_cast<std::uint64_t>(facts.root.highest[1]) + 1;
+  if (degrees * x * y > dense_limit) return code;
+  code.dense = true;
+  code.by_degree = true;
+  code.x_scale = x * y;
+  code.y_scale = y;
+  code.size = degrees * x * y;
+  return code;
+}
+
 std::size_t kept_count(const SummandSink& sink) {
   if (!sink.dense) return sink.sparse.size();
   std::size_t kept = 0;
@@ -52,6 +71,14 @@ std::size_t kept_count(const SummandSink& sink) {
 // A dense sink's sums in the order of their codes, each code's exponents
 // counted up from the sink's first instead of divided out of every code.
 void add_dense_monomials(const SummandSink& sink, const MonomialCode& code, std::vector<MergedMonomial>& out) {
+  if (code.by_degree) {
+    // Most cells of a degree's box stand for no monomial: only the sums
+    // kept are decoded.
+    for (std::size_t k = 0; k < sink.accumulators.size(); ++k)
+      if (!is_negligible_coef(sink.accumulators[k]))
+        out.push_back(merged_monomial(code, sink.low + k, sink.accumulators[k]));
+    return;
+  }
   const std::uint64_t y_count = code.x_scale / code.y_scale;
   std::uint64_t x = sink.low / code.x_scale;
   std::uint64_t y = sink.low % code.x_scale / code.y_scale;
@@ -115,8 +142,12 @@ TermCell* streamed_term_list(Node* root, const TreeFacts& facts) { return stream
 TermCell* streamed_term_list(Node* root, const TreeFacts& facts, unsigned threads) {
   try {
     auto plan = std::make_unique<Plan>();
-    plan->code = streaming_code(facts);
+    const bool power_shares = is_power_of_sum(root) && power_thread_count(facts.root.count, threads) > 1;
+    plan->code = power_shares ? degree_major_code(facts) : streaming_code(facts);
     plan->threads = threads > 0 ? threads : materializing_thread_count(facts.root.count);
+    // Started while the plan is made: a power's first jobs are short, and
+    // threads started with the job joined it 1.7 ms late.
+    if (power_shares) start_workers(power_thread_count(facts.root.count, threads) - 1);
     plan->materialize_below = materialize_limit(facts.root.count);
     build_plan(root, *plan);
     free_tree(root);

@@ -4,6 +4,7 @@
 // its own (binomial.cpp).
 #include "algebra/stream_threads.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -11,6 +12,7 @@
 
 #include "algebra/code_index.h"
 #include "algebra/stream_shares.h"
+#include "algebra/summand_views.h"
 #include "algebra/work_items.h"
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 // Below this many summands a walk takes a few milliseconds, which starting
 // threads and estimating the shares would not win back.
 constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
+// A power of a sum's walk on more threads than this gained nothing more.
+constexpr unsigned power_threads = 4;
 
 // Two shares per thread, taken in turn: the first round holds three quarters
 // of the estimated work, the second the last quarter, so that the threads,
@@ -77,8 +81,19 @@ unsigned materializing_thread_count(std::uint64_t summands) {
   return hardware == 0 ? 1 : hardware;
 }
 
+bool is_power_of_sum(const Node* root) { return root->kind == POWER && root->left->kind != TERM; }
+
+unsigned power_thread_count(std::uint64_t summands, unsigned requested) {
+  if (requested > 0) return requested;
+  if (forced_stream_threads > 0) return forced_stream_threads;
+  if (summands < smallest_threaded) return 1;
+  unsigned hardware = std::thread::hardware_concurrency();
+  return std::max(1u, std::min(hardware, power_threads));
+}
+
 unsigned stream_thread_count(const Plan& plan) {
   if (forced_stream_threads > 0) return forced_stream_threads;
+  if (plan.code.by_degree) return power_thread_count(plan.nodes[plan.root.index].count, 0);
   if (plan.nodes[plan.root.index].count < smallest_threaded) return 1;
   bool indexed = false;
   for (const Expansion& e : plan.expansions) indexed = indexed || code_block_count(e) > 0;
@@ -107,7 +122,10 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
   }
   plan.shared = true;
   std::vector<BlockItem> blocks = index_blocks(plan);
-  const std::size_t before_walks = 1 + blocks.size();
+  // A power's cached powers are formed once, on every thread, before the
+  // walks read them: each share forming them all cost it 2 to 3 ms.
+  const auto power_items = static_cast<std::size_t>(series_power_terms(plan));
+  const std::size_t before_walks = 1 + blocks.size() + power_items;
   const std::vector<double> parts = share_parts(threads);
   // Items before the walks that are done; a walk sleeps until all are, so
   // that waiting takes no processor from the items it waits for.
@@ -126,8 +144,10 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
         if (k == 0) {
           std::vector<std::uint64_t> bounds = share_bounds(plan, parts);
           for (std::size_t b = 0; b + 1 < bounds.size(); ++b) sinks.push_back(sink_of(plan, bounds[b], bounds[b + 1]));
-        } else {
+        } else if (k <= blocks.size()) {
           index_code_block(*blocks[k - 1].expansion, blocks[k - 1].block);
+        } else {
+          form_series_powers(plan, static_cast<int>(k - 1 - blocks.size()));
         }
       } catch (const std::bad_alloc&) {
         finish(false);

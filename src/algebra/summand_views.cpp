@@ -570,6 +570,25 @@ bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& 
 
 }  // namespace
 
+int series_power_terms(const Plan& plan) {
+  const PlanNode& node = plan.nodes[plan.root.index];
+  if (node.kind != PLAN_POWER) return 0;
+  const Expansion& base = plan.expansions[node.expansion];
+  if (is_summand_ref(base.root)) return 0;
+  return node.exponent + 1;
+}
+
+void form_series_powers(Plan& plan, int index) {
+  const PlanNode& node = plan.nodes[plan.root.index];
+  const Expansion* base = &plan.expansions[node.expansion];
+  const ShapeNode top = base->shape[static_cast<std::size_t>(base->root)];
+  // t_i reads a^i and b^(N-i); the terms of large i hold the largest a^i.
+  const int i = node.exponent - index;
+  Walk w{plan};
+  power_view(w, base, top.left, i);
+  power_view(w, base, top.right, node.exponent - i);
+}
+
 double summand_series_term(double a, double b, int n, int i, bool negated) {
   double c = static_cast<double>(binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(i)));
   double term = c * (summand_power(a, i) * summand_power(b, n - i));

@@ -144,5 +144,13 @@ int chain_constants(const Walk& w, std::int32_t chain, double* out, int room);
 // value times the chain's constants, innermost first.
 double chained_value(const Walk& w, std::int32_t chain, double value);
 
+// The terms of the root's series whose powers the cache may hold (0 where
+// the root is no power of a materialized sum), and the powers that term
+// `index` reads, formed into the cache: walks of several shares then read
+// each of them instead of each forming it. Term index of the series is
+// t_(count - 1 - index), the largest powers first.
+int series_power_terms(const Plan& plan);
+void form_series_powers(Plan& plan, int index);
+
 // Materializes the view at root: its summands left to right and its shape.
 void collect_expansion(Walk& w, std::uint32_t root, Expansion& out);
