@@ -122,10 +122,11 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
   }
   plan.shared = true;
   std::vector<BlockItem> blocks = index_blocks(plan);
-  // A power's cached powers are formed once, on every thread, before the
-  // walks read them: each share forming them all cost it 2 to 3 ms.
-  const auto power_items = static_cast<std::size_t>(series_power_terms(plan));
-  const std::size_t before_walks = 1 + blocks.size() + power_items;
+  // A power's cached powers are formed once, by the threads, before they
+  // walk the shares (each share forming them all cost it 2 to 3 ms); a walk
+  // that meets one still being formed waits for it (power_view).
+  const std::vector<SeriesPower> powers = series_powers(plan);
+  const std::size_t before_walks = 1 + blocks.size();
   const std::vector<double> parts = share_parts(threads);
   // Items before the walks that are done; a walk sleeps until all are, so
   // that waiting takes no processor from the items it waits for.
@@ -138,16 +139,15 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
     failed = failed || !ok;
     if (++done == before_walks || !ok) all_done.notify_all();
   };
-  run_items(threads, before_walks + parts.size(), [&](std::size_t k) {
+  const std::size_t first_walk = before_walks + powers.size();
+  run_items(threads, first_walk + parts.size(), [&](std::size_t k) {
     if (k < before_walks) {
       try {
         if (k == 0) {
           std::vector<std::uint64_t> bounds = share_bounds(plan, parts);
           for (std::size_t b = 0; b + 1 < bounds.size(); ++b) sinks.push_back(sink_of(plan, bounds[b], bounds[b + 1]));
-        } else if (k <= blocks.size()) {
-          index_code_block(*blocks[k - 1].expansion, blocks[k - 1].block);
         } else {
-          form_series_powers(plan, static_cast<int>(k - 1 - blocks.size()));
+          index_code_block(*blocks[k - 1].expansion, blocks[k - 1].block);
         }
       } catch (const std::bad_alloc&) {
         finish(false);
@@ -156,12 +156,16 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
       finish(true);
       return;
     }
+    if (k < first_walk) {
+      form_series_power(plan, powers[k - before_walks]);
+      return;
+    }
     {
       std::unique_lock<std::mutex> held(lock);
       all_done.wait(held, [&] { return done == before_walks || failed; });
       if (failed) throw std::bad_alloc();
     }
-    if (k - before_walks < sinks.size()) stream_share(plan, sinks[k - before_walks]);
+    if (k - first_walk < sinks.size()) stream_share(plan, sinks[k - first_walk]);
   });
   return sinks;
 }
