@@ -3,6 +3,7 @@
 // Memory running out here ends the program as it would in the tree expansion.
 #include "algebra/stream_expand.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
@@ -71,14 +72,6 @@ std::size_t kept_count(const SummandSink& sink) {
 // A dense sink's sums in the order of their codes, each code's exponents
 // counted up from the sink's first instead of divided out of every code.
 void add_dense_monomials(const SummandSink& sink, const MonomialCode& code, std::vector<MergedMonomial>& out) {
-  if (code.by_degree) {
-    // Most cells of a degree's box stand for no monomial: only the sums
-    // kept are decoded.
-    for (std::size_t k = 0; k < sink.accumulators.size(); ++k)
-      if (!is_negligible_coef(sink.accumulators[k]))
-        out.push_back(merged_monomial(code, sink.low + k, sink.accumulators[k]));
-    return;
-  }
   const std::uint64_t y_count = code.x_scale / code.y_scale;
   std::uint64_t x = sink.low / code.x_scale;
   std::uint64_t y = sink.low % code.x_scale / code.y_scale;
@@ -96,6 +89,34 @@ void add_dense_monomials(const SummandSink& sink, const MonomialCode& code, std:
   }
 }
 
+// Dense sinks of codes by degree, read in the term list's order (x, then y,
+// then z) instead of the codes' order, which would want a sort: for each x
+// and y, the codes of z = 0, 1, ... rise by a degree each, up to the last
+// sink's end.
+void add_monomials_by_degree(const std::vector<SummandSink>& sinks, const MonomialCode& code,
+                             std::vector<MergedMonomial>& out) {
+  const std::uint64_t past_last = sinks.back().high;
+  const std::uint64_t x_count = code.x_scale / code.y_scale;
+  auto sink_of_code = [&](std::uint64_t c) {
+    return std::upper_bound(sinks.begin(), sinks.end(), c,
+                            [](std::uint64_t value, const SummandSink& sink) { return value < sink.low; }) -
+           1;
+  };
+  for (std::uint64_t x = 0; x < x_count; ++x) {
+    for (std::uint64_t y = 0; y < code.y_scale; ++y) {
+      for (std::uint64_t c = (x + y) * code.x_scale + x * code.y_scale + y, z = 0; c < past_last;
+           c += code.x_scale, ++z) {
+        auto sink = sink_of_code(c);
+        double sum = sink->accumulators[c - sink->low];
+        if (!is_negligible_coef(sum))
+          out.push_back(MergedMonomial{monomial_key(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                                    static_cast<std::int16_t>(z)),
+                                       sum});
+      }
+    }
+  }
+}
+
 // The sinks own ascending runs of codes, so together they hold each
 // monomial once.
 TermCell* term_list_of(const std::vector<SummandSink>& sinks, const MonomialCode& code) {
@@ -105,6 +126,10 @@ TermCell* term_list_of(const std::vector<SummandSink>& sinks, const MonomialCode
   // twice the pages.
   std::vector<MergedMonomial> monomials;
   monomials.reserve(kept);
+  if (code.by_degree && code.dense) {
+    add_monomials_by_degree(sinks, code, monomials);
+    return term_list_of_monomials(monomials);
+  }
   for (const SummandSink& sink : sinks) {
     if (sink.dense) {
       add_dense_monomials(sink, code, monomials);

@@ -205,6 +205,16 @@ std::uint32_t series_view(Walk& w, const Expansion* base, std::int32_t ref, int 
 // c^e of a single summand, as the tree raises a TERM: 1, c itself, or pow.
 double summand_power(double coef, int e) { return e == 0 ? 1.0 : e == 1 ? coef : power_of_coefficient(coef, e); }
 
+// The cache's lock, tried a while before sleeping on it: it is held for a
+// lookup or an insertion, far shorter than a sleep and a wake (threads
+// forming a power's powers side by side spent a tenth of their time in
+// them).
+std::unique_lock<std::mutex> lock_cache(PowerCache& cache) {
+  for (int tries = 0; tries < 256; ++tries)
+    if (cache.lock.try_lock()) return std::unique_lock<std::mutex>(cache.lock, std::adopt_lock);
+  return std::unique_lock<std::mutex>(cache.lock);
+}
+
 // B^e of a node of a materialized base, as the tree expands POWER(B, e).
 std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e) {
   if (is_summand_ref(ref)) {
@@ -218,7 +228,7 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   std::uint64_t count = power_count(node.end - node.first, e);
   const PowerKey key{base, ref, e};
   {
-    std::unique_lock<std::mutex> held(cache.lock);
+    std::unique_lock<std::mutex> held = lock_cache(cache);
     for (auto found = cache.powers.find(key); found != cache.powers.end(); found = cache.powers.find(key)) {
       if (found->second != nullptr) return range_view(w, found->second.get(), found->second->root, -1, 0, false);
       cache.placed.wait(held);  // another thread forms it
@@ -257,7 +267,7 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
     }
     throw;
   }
-  std::lock_guard<std::mutex> held(cache.lock);
+  std::unique_lock<std::mutex> held = lock_cache(cache);
   std::unique_ptr<Expansion>& slot = cache.powers[key];
   if (slot == nullptr) {
     slot = std::move(expansion);
