@@ -21,8 +21,9 @@ unsigned stream_thread_count(const Plan& plan);
 // than one.
 unsigned materializing_thread_count(std::uint64_t summands);
 
-// A power of a sum at the root (POWER over PLUS): its walk is the products
-// of cached powers, which shares by total degree split without a code index.
+// A power at the root whose base is no single TERM (a sum, or a power or
+// product that expands to one): its walk is the products of cached powers,
+// which shares by total degree split without a code index.
 bool is_power_of_sum(const Node* root);
 
 // The threads for such a power of that many summands, before its plan is

@@ -241,8 +241,8 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
       cache.summands += count;
     }
   }
-  // Formed outside the lock; a thread that finds the power made meanwhile
-  // takes that one, which holds the same values.
+  // Formed outside the lock; where walks share the cache, the others that
+  // want it wait meanwhile, and it holds the same values whoever forms it.
   auto expansion = std::make_unique<Expansion>();
   try {
     Walk inner{w.plan};
