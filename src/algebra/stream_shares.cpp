@@ -24,14 +24,15 @@ using Profile = std::vector<double>;
 
 struct Buckets {
   std::uint64_t width;
+  std::size_t used;  // buckets from the first that any code reaches
   std::size_t of(std::uint64_t code) const { return std::min<std::size_t>(code / width, bucket_count - 1); }
 };
 
-void normalize(Profile& p) {
+void normalize(Profile& p, std::size_t used = bucket_count) {
   double total = 0;
-  for (double v : p) total += v;
+  for (std::size_t i = 0; i < used; ++i) total += p[i];
   if (total > 0)
-    for (double& v : p) v /= total;
+    for (std::size_t i = 0; i < used; ++i) p[i] /= total;
 }
 
 std::vector<std::size_t> occupied(const Profile& p) {
@@ -60,17 +61,30 @@ Profile expansion_profile(const Expansion& e, const Buckets& buckets) {
 // item as an unbounded knapsack over (size, bucket).
 Profile multiset_profile(const Expansion& base, int n, const Buckets& buckets) {
   auto size = static_cast<std::size_t>(n);
-  std::vector<Profile> ways(size + 1, Profile(bucket_count, 0.0));
+  const std::size_t used = buckets.used;
+  std::vector<Profile> ways(size + 1, Profile(used, 0.0));
   ways[0][0] = 1;
   for (std::uint64_t code : base.codes) {
     std::size_t shift = buckets.of(code);
+    // Ascending k reads the ways[k - 1] that already count this item: a
+    // multiset may take it again.
     for (std::size_t k = 1; k <= size; ++k)
-      for (std::size_t j = 0; j + shift < bucket_count; ++j)
+      for (std::size_t j = 0; j + shift < used; ++j)
         if (ways[k - 1][j] != 0) ways[k][j + shift] += ways[k - 1][j];
-    // Fractions, not counts, so that nothing overflows.
-    for (std::size_t k = 1; k <= size; ++k) normalize(ways[k]);
+    // Scaled down all by one factor, so that nothing overflows and the
+    // sizes keep their proportions (scaled each on its own, a multiset of
+    // k items weighed as much as all those of k + 1).
+    double largest = 0;
+    for (const Profile& p : ways)
+      for (double v : p) largest = std::max(largest, v);
+    if (largest > 1e200)
+      for (Profile& p : ways)
+        for (double& v : p) v /= largest;
   }
-  return ways[size];
+  Profile out(bucket_count, 0.0);
+  std::copy(ways[size].begin(), ways[size].end(), out.begin());
+  normalize(out);
+  return out;
 }
 
 Profile power_profile(const Expansion& base, int n, const Buckets& buckets) {
@@ -155,7 +169,12 @@ std::vector<std::uint64_t> share_bounds(const Plan& plan, const std::vector<doub
     bounds.push_back(past_last);
     return bounds;
   }
-  Buckets buckets{past_last / bucket_count + 1};
+  // Codes by degree are counted a degree a bucket: a power's multisets are
+  // then counted over its few degrees, not 4096 buckets (1.95 ms of the
+  // estimate on ((x+y+z+1)^2)^17 before any walk began).
+  Buckets buckets{past_last / bucket_count + 1, bucket_count};
+  if (plan.code.by_degree && past_last / plan.code.x_scale < bucket_count)
+    buckets = Buckets{plan.code.x_scale, static_cast<std::size_t>(past_last / plan.code.x_scale) + 1};
   Profile profile;
   if (plan.nodes.size() <= largest_estimated_plan) profile = root_profile(plan, buckets);
   if (profile.empty()) profile.assign(bucket_count, 1.0 / bucket_count);

@@ -4,6 +4,7 @@
 // its own (binomial.cpp).
 #include "algebra/stream_threads.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -11,6 +12,7 @@
 
 #include "algebra/code_index.h"
 #include "algebra/stream_shares.h"
+#include "algebra/summand_views.h"
 #include "algebra/work_items.h"
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 // Below this many summands a walk takes a few milliseconds, which starting
 // threads and estimating the shares would not win back.
 constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
+// A power of a sum's walk on more threads than this gained nothing more.
+constexpr unsigned power_threads = 4;
 
 // Two shares per thread, taken in turn: the first round holds three quarters
 // of the estimated work, the second the last quarter, so that the threads,
@@ -77,8 +81,19 @@ unsigned materializing_thread_count(std::uint64_t summands) {
   return hardware == 0 ? 1 : hardware;
 }
 
+bool is_power_of_sum(const Node* root) { return root->kind == POWER && root->left->kind != TERM; }
+
+unsigned power_thread_count(std::uint64_t summands, unsigned requested) {
+  if (requested > 0) return requested;
+  if (forced_stream_threads > 0) return forced_stream_threads;
+  if (summands < smallest_threaded) return 1;
+  unsigned hardware = std::thread::hardware_concurrency();
+  return std::max(1u, std::min(hardware, power_threads));
+}
+
 unsigned stream_thread_count(const Plan& plan) {
   if (forced_stream_threads > 0) return forced_stream_threads;
+  if (plan.code.by_degree) return power_thread_count(plan.nodes[plan.root.index].count, 0);
   if (plan.nodes[plan.root.index].count < smallest_threaded) return 1;
   bool indexed = false;
   for (const Expansion& e : plan.expansions) indexed = indexed || code_block_count(e) > 0;
@@ -107,6 +122,10 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
   }
   plan.shared = true;
   std::vector<BlockItem> blocks = index_blocks(plan);
+  // A power's cached powers are formed once, by the threads, before they
+  // walk the shares (each share forming them all cost it 2 to 3 ms); a walk
+  // that meets one still being formed waits for it (power_view).
+  const std::vector<SeriesPower> powers = series_powers(plan);
   const std::size_t before_walks = 1 + blocks.size();
   const std::vector<double> parts = share_parts(threads);
   // Items before the walks that are done; a walk sleeps until all are, so
@@ -120,7 +139,8 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
     failed = failed || !ok;
     if (++done == before_walks || !ok) all_done.notify_all();
   };
-  run_items(threads, before_walks + parts.size(), [&](std::size_t k) {
+  const std::size_t first_walk = before_walks + powers.size();
+  run_items(threads, first_walk + parts.size(), [&](std::size_t k) {
     if (k < before_walks) {
       try {
         if (k == 0) {
@@ -136,12 +156,16 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
       finish(true);
       return;
     }
+    if (k < first_walk) {
+      form_series_power(plan, powers[k - before_walks]);
+      return;
+    }
     {
       std::unique_lock<std::mutex> held(lock);
       all_done.wait(held, [&] { return done == before_walks || failed; });
       if (failed) throw std::bad_alloc();
     }
-    if (k - before_walks < sinks.size()) stream_share(plan, sinks[k - before_walks]);
+    if (k - first_walk < sinks.size()) stream_share(plan, sinks[k - first_walk]);
   });
   return sinks;
 }

@@ -21,6 +21,16 @@ unsigned stream_thread_count(const Plan& plan);
 // than one.
 unsigned materializing_thread_count(std::uint64_t summands);
 
+// A power at the root whose base is no single TERM (a sum, or a power or
+// product that expands to one): its walk is the products of cached powers,
+// which shares by total degree split without a code index.
+bool is_power_of_sum(const Node* root);
+
+// The threads for such a power of that many summands, before its plan is
+// made (requested: the caller's count, 0 for as many as pay). Above one, its
+// codes run by degree (degree_major_code) and its shares own runs of degrees.
+unsigned power_thread_count(std::uint64_t summands, unsigned requested);
+
 // When not 0, the count stream_thread_count gives whatever the plan. The
 // program never sets it; test and benchmark programs do, to compare counts,
 // and the fuzz target, whose allocation count must not depend on timing.

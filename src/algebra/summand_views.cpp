@@ -205,6 +205,16 @@ std::uint32_t series_view(Walk& w, const Expansion* base, std::int32_t ref, int 
 // c^e of a single summand, as the tree raises a TERM: 1, c itself, or pow.
 double summand_power(double coef, int e) { return e == 0 ? 1.0 : e == 1 ? coef : power_of_coefficient(coef, e); }
 
+// The cache's lock, tried a while before sleeping on it: it is held for a
+// lookup or an insertion, far shorter than a sleep and a wake (threads
+// forming a power's powers side by side spent a tenth of their time in
+// them).
+std::unique_lock<std::mutex> lock_cache(PowerCache& cache) {
+  for (int tries = 0; tries < 256; ++tries)
+    if (cache.lock.try_lock()) return std::unique_lock<std::mutex>(cache.lock, std::adopt_lock);
+  return std::unique_lock<std::mutex>(cache.lock);
+}
+
 // B^e of a node of a materialized base, as the tree expands POWER(B, e).
 std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e) {
   if (is_summand_ref(ref)) {
@@ -216,32 +226,55 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   PowerCache& cache = w.plan.powers;
   const ShapeNode& node = base->shape[static_cast<std::size_t>(ref)];
   std::uint64_t count = power_count(node.end - node.first, e);
+  const PowerKey key{base, ref, e};
   {
-    std::lock_guard<std::mutex> held(cache.lock);
-    auto found = cache.powers.find(PowerKey{base, ref, e});
-    if (found != cache.powers.end()) return range_view(w, found->second.get(), found->second->root, -1, 0, false);
+    std::unique_lock<std::mutex> held = lock_cache(cache);
+    for (auto found = cache.powers.find(key); found != cache.powers.end(); found = cache.powers.find(key)) {
+      if (found->second != nullptr) return range_view(w, found->second.get(), found->second->root, -1, 0, false);
+      cache.placed.wait(held);  // another thread forms it
+    }
     bool fits = count <= w.plan.materialize_below && cache.summands + count <= power_cache_limit;
     if (!fits || w.depth >= deepest_power_walk) return series_view(w, base, ref, e, e, false);
+    // Powers a single walk drops are its own: only shared walks mark them.
+    if (w.plan.shared) {
+      cache.powers.emplace(key, nullptr);
+      cache.summands += count;
+    }
   }
-  // Formed outside the lock; a thread that finds the power made meanwhile
-  // takes that one, which holds the same values.
-  Walk inner{w.plan};
-  inner.depth = w.depth + 1;
-  std::uint32_t root = series_view(inner, base, ref, e, e, false);
+  // Formed outside the lock; where walks share the cache, the others that
+  // want it wait meanwhile, and it holds the same values whoever forms it.
   auto expansion = std::make_unique<Expansion>();
-  // Room for every summand at once, as for a plan node: growing would copy
-  // each array and fault in about twice the pages.
-  expansion->coefs.reserve(count);
-  expansion->codes.reserve(count);
-  expansion->shape.reserve(count - 1);
-  expansion->node_reaches = !w.plan.single_walk;
-  if (expansion->node_reaches) expansion->reach.reserve(count - 1);
-  collect_expansion(inner, root, *expansion);
-  if (w.plan.shared) index_codes(*expansion);
-  std::lock_guard<std::mutex> held(cache.lock);
-  auto placed = cache.powers.emplace(PowerKey{base, ref, e}, std::move(expansion));
-  if (placed.second) cache.summands += placed.first->second->coefs.size();
-  const Expansion* made = placed.first->second.get();
+  try {
+    Walk inner{w.plan};
+    inner.depth = w.depth + 1;
+    std::uint32_t root = series_view(inner, base, ref, e, e, false);
+    // Room for every summand at once, as for a plan node: growing would copy
+    // each array and fault in about twice the pages.
+    expansion->coefs.reserve(count);
+    expansion->codes.reserve(count);
+    expansion->shape.reserve(count - 1);
+    expansion->node_reaches = !w.plan.single_walk;
+    if (expansion->node_reaches) expansion->reach.reserve(count - 1);
+    collect_expansion(inner, root, *expansion);
+    if (w.plan.shared) index_codes(*expansion);
+  } catch (const std::bad_alloc&) {
+    if (w.plan.shared) {
+      // The walks waiting for it form it themselves, or run out of memory too.
+      std::lock_guard<std::mutex> held(cache.lock);
+      cache.powers.erase(key);
+      cache.summands -= count;
+      cache.placed.notify_all();
+    }
+    throw;
+  }
+  std::unique_lock<std::mutex> held = lock_cache(cache);
+  std::unique_ptr<Expansion>& slot = cache.powers[key];
+  if (slot == nullptr) {
+    slot = std::move(expansion);
+    if (!w.plan.shared) cache.summands += slot->coefs.size();
+  }
+  cache.placed.notify_all();
+  const Expansion* made = slot.get();
   return range_view(w, made, made->root, -1, 0, false);
 }
 
@@ -569,6 +602,37 @@ bool collect_pair(const Walk& w, const View& v, const Pending& item, Expansion& 
 }
 
 }  // namespace
+
+std::vector<SeriesPower> series_powers(const Plan& plan) {
+  std::vector<SeriesPower> out;
+  const PlanNode& node = plan.nodes[plan.root.index];
+  if (node.kind != PLAN_POWER) return out;
+  const Expansion& base = plan.expansions[node.expansion];
+  if (is_summand_ref(base.root)) return out;
+  // Nodes are in preorder: from the last back, each node's operands come
+  // before it, so that forming it finds their powers made or being made.
+  // No more than the cache would hold: past it, a power is streamed where
+  // it is read, not kept, and forming it ahead would be wasted.
+  std::uint64_t summands = 0;
+  for (std::size_t k = base.shape.size(); k-- > 0;) {
+    if (static_cast<std::int32_t>(k) == base.root) continue;
+    const ShapeNode& operand = base.shape[k];
+    for (int e = node.exponent; e >= 2; --e) {
+      std::uint64_t count = power_count(operand.end - operand.first, e);
+      if (count > plan.materialize_below) continue;
+      summands += count;
+      if (summands > power_cache_limit) return out;
+      out.push_back(SeriesPower{static_cast<std::int32_t>(k), e});
+    }
+  }
+  return out;
+}
+
+void form_series_power(Plan& plan, const SeriesPower& power) {
+  const PlanNode& node = plan.nodes[plan.root.index];
+  Walk w{plan};
+  power_view(w, &plan.expansions[node.expansion], power.ref, power.exponent);
+}
 
 double summand_series_term(double a, double b, int n, int i, bool negated) {
   double c = static_cast<double>(binomial(static_cast<std::int16_t>(n), static_cast<std::int16_t>(i)));

@@ -144,5 +144,18 @@ int chain_constants(const Walk& w, std::int32_t chain, double* out, int room);
 // value times the chain's constants, innermost first.
 double chained_value(const Walk& w, std::int32_t chain, double value);
 
+// The powers of nodes of the root's base (where the root is a power of a
+// materialized sum) that the root's series reads: every node under the
+// base's root to every exponent from 2 to the root's, children before their
+// parents, a node's largest powers first, so that the longest start first.
+// Formed into the cache, walks of several shares read each of them instead
+// of each forming them all.
+struct SeriesPower {
+  std::int32_t ref;
+  int exponent;
+};
+std::vector<SeriesPower> series_powers(const Plan& plan);
+void form_series_power(Plan& plan, const SeriesPower& power);
+
 // Materializes the view at root: its summands left to right and its shape.
 void collect_expansion(Walk& w, std::uint32_t root, Expansion& out);

@@ -459,7 +459,8 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
   // entries the index lists in the walk's order; summing them in a register
   // before the store changes no bit. The scatter below waits on the
   // accumulator's memory at every addition instead.
-  if (sink.started && sink.dense && !is_code_indexed(a) && !is_code_indexed(b) &&
+  const bool owned_walk = sink.dense && !is_code_indexed(a) && !is_code_indexed(b);
+  if (sink.started && owned_walk &&
       overlap_of(sink, CodeReach{of_a.low + of_b.low + code, of_a.high + of_b.high + code}) == OVERLAP_WHOLE) {
     with_chain_length(length - 1, [&](auto fixed) {
       stream_owned_pair<decltype(fixed)::value>(a, b, left.ref, right.ref, constants + 1, length - 1, code, sink);
@@ -497,8 +498,18 @@ bool stream_pair(const Walk& w, const View& v, SummandSink& sink) {
     CodeReach from_a = reach_of_ref(a, pair.left);
     CodeReach from_b = reach_of_ref(b, pair.right);
     CodeReach reach{from_a.low + from_b.low + code, from_a.high + from_b.high + code};
-    if (overlap_of(sink, reach) == OVERLAP_NONE) {
+    const ShareOverlap overlap = overlap_of(sink, reach);
+    if (overlap == OVERLAP_NONE) {
       sink.started = true;
+      continue;
+    }
+    // A share that owns all of a pair's codes walks it as the one walk over
+    // every code does: a share of a power by degrees owns most of its
+    // pairs whole below the first few splits.
+    if (overlap == OVERLAP_WHOLE && owned_walk && sink.started) {
+      with_chain_length(length - 1, [&](auto fixed) {
+        stream_owned_pair<decltype(fixed)::value>(a, b, pair.left, pair.right, constants + 1, length - 1, code, sink);
+      });
       continue;
     }
     bool left_summand = is_summand_ref(pair.left);

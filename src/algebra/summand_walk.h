@@ -3,6 +3,7 @@
 // (summand_views.h), and the materialized expansions they read.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -124,11 +125,14 @@ struct PowerKeyHash {
   }
 };
 
-// Walks on several threads share it, under the lock.
+// Walks on several threads share it, under the lock. Where they do, a
+// power being formed is held as nullptr, and the walks that want it wait
+// for `placed` instead of forming it too.
 struct PowerCache {
   std::mutex lock;
+  std::condition_variable placed;
   std::unordered_map<PowerKey, std::unique_ptr<Expansion>, PowerKeyHash> powers;
-  std::uint64_t summands = 0;  // held by all of them
+  std::uint64_t summands = 0;  // held by all of them, or promised to those being formed
 };
 
 // Where streamed summands go: the term list's merge, one accumulator per

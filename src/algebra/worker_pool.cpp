@@ -129,6 +129,18 @@ void run_on_workers(unsigned helpers, const std::function<void()>& job) {
   pool.job = nullptr;
 }
 
+void start_workers(unsigned helpers) {
+  WorkerPool& pool = the_pool();
+  unsigned missing = 0;
+  {
+    std::lock_guard<std::mutex> held(pool.lock);
+    if (pool.job != nullptr || pool.started >= helpers) return;
+    missing = helpers - pool.started;
+    pool.started = helpers;
+  }
+  start_promised(pool, missing);
+}
+
 bool run_later(std::function<void()>& task) {
   WorkerPool& pool = the_pool();
   {

@@ -17,6 +17,11 @@
 // thread) starts threads of its own for the helpers instead.
 void run_on_workers(unsigned helpers, const std::function<void()>& job);
 
+// Starts threads until the pool has `helpers`, parked until a job wants
+// them: a caller that knows its job is coming starts them before the work
+// that precedes it, so their starts overlap that work.
+void start_workers(unsigned helpers);
+
 // Hands task to a parked thread, to run when one is free: true where the pool
 // has threads and took it; false, with task left as it was, where the caller
 // must run it itself. For work whose end nobody waits for, as giving back

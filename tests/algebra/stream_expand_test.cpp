@@ -191,6 +191,36 @@ TEST(StreamExpand, ThreadCountsAgreeOnLargeExpansions) {
   }
 }
 
+// A power of a sum at the root streams on threads by degree: its codes run
+// by total degree, its base's powers are formed once ahead of the shares,
+// and a share walks a pair it owns whole as the one walk does. Bases of
+// several shapes (a square of a sum, a sum of powers, a product, a long
+// sum, negligible summands, a first summand that is negligible, a
+// negated power), each on several counts of threads, must give the list of
+// one thread, whose codes run by x, bit for bit.
+TEST(StreamExpand, PowersOfSumsByDegreeAgreeWithOneThread) {
+  const char* inputs[] = {
+      "((0.3*x+y-0.7*z+1.1)^2)^9.",
+      "((x+0.5*y)^3 + (z-0.2)^2 - 0.1*x*y)^7.",
+      "((0.2*x+y+1)*(x-0.3*z+0.5))^8.",
+      "(0.1*x+0.2*y+0.3*z+0.4+0.5*x*y+0.6*y*z+0.7*x*z+0.8*z^2)^9.",
+      "((0.00001*x+0.00002*y+z+1)^2)^10.",
+      "((x+y+z+0.000001)^2)^10.",
+      "-((0.9*x-y+0.3*z+0.2)^2)^8.",
+      "((0.7*x+1.3)^2)^30.",
+  };
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    TermCell* one = streamed_on(input, 1);
+    for (unsigned threads : {2u, 3u, 4u, 7u}) {
+      TermCell* several = streamed_on(input, threads);
+      EXPECT_TRUE(identical_terms(one, several)) << threads << " threads";
+      free_terms(several);
+    }
+    free_terms(one);
+  }
+}
+
 // A large product times thousands of constants, one product node each:
 // the views of nested products must not lean on the call stack, and the
 // chain of constants must keep every one, in order.

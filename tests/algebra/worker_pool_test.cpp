@@ -92,6 +92,23 @@ TEST(WorkerPool, ACallFromAJobTakesEveryItemOnThreadsOfItsOwn) {
   for (const std::atomic<int>& count : counts) EXPECT_EQ(1, count.load());
 }
 
+// Threads started ahead of a job are parked until it comes, then all of
+// them take part in it, beside any the job starts for itself: each thread
+// that enters waits for the others.
+TEST(WorkerPool, ThreadsStartedAheadTakePartInTheNextJob) {
+  for (unsigned ahead : {helpers + 2, helpers + 4}) {
+    start_workers(ahead);
+    std::atomic<unsigned> entered{0};
+    const unsigned wanted = ahead + 1;
+    run_on_workers(wanted, [&] {
+      ++entered;
+      auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (entered < wanted + 1 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+    });
+    EXPECT_EQ(wanted + 1, entered.load()) << ahead << " started ahead";
+  }
+}
+
 TEST(WorkerPool, ATaskHandedOverRuns) {
   // The pool's threads start with the first job that wants them.
   run_on_workers(helpers, [] {});
