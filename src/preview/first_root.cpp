@@ -227,8 +227,12 @@ void expand_from_terms(const RayPolynomial& ray, const ModelRay& model, Interval
   double step = from_low ? interval.high - interval.low : interval.low - interval.high;
   double taylor[max_ray_degree + 1];
   expand_about(model, origin, n, taylor);
-  double dropped = 0, power = std::pow(std::fabs(step), m + 1);
-  for (int k = m + 1; k <= n; ++k, power *= std::fabs(step)) dropped += std::fabs(taylor[k]) * power;
+  // Mostly m == n, and the library's pow is a call for a sum never taken.
+  double dropped = 0;
+  if (m < n) {
+    double power = std::pow(std::fabs(step), m + 1);
+    for (int k = m + 1; k <= n; ++k, power *= std::fabs(step)) dropped += std::fabs(taylor[k]) * power;
+  }
   for (int k = 0; k <= m; ++k) piece.b[k] = taylor[k];
   taylor_to_bernstein(piece.b, m, step, !from_low);
   piece.interval = interval;
@@ -309,9 +313,16 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
 // terms pay. Below that share, halving resolves the piece from q alone.
 constexpr double swamping_share = 1.0 / 16384;
 
+// std::fmax(largest, magnitude) for a largest that is never NaN (it starts
+// at +0 and takes only larger values) and a magnitude that is never -0: a
+// NaN magnitude leaves largest as fmax does, and no signed zero can tell the
+// two apart. std::fmax is a library call without fast-math, in loops that
+// run on every undecided piece.
+inline double larger_magnitude(double largest, double magnitude) { return magnitude > largest ? magnitude : largest; }
+
 double largest_coefficient(const Piece& piece, int m) {
   double largest = 0;
-  for (int i = 0; i <= m; ++i) largest = std::fmax(largest, std::fabs(piece.b[i]));
+  for (int i = 0; i <= m; ++i) largest = larger_magnitude(largest, std::fabs(piece.b[i]));
   return largest;
 }
 
@@ -322,7 +333,8 @@ bool noise_swamps(const Piece& piece, int m) { return piece.noise >= swamping_sh
 // piece's noise, so the model's terms would be asked next in any case.
 // The ends, the values of q there, mostly settle it without the loop.
 bool fresh_would_swamp(const Piece& halved, int m, double fresh_noise) {
-  double ends = std::fmax(std::fabs(halved.b[0]), std::fabs(halved.b[m]));
+  double first = std::fabs(halved.b[0]), last = std::fabs(halved.b[m]);
+  double ends = std::isnan(first) ? last : larger_magnitude(first, last);  // std::fmax(first, last)
   if (fresh_noise < swamping_share * (ends + halved.noise)) return false;
   return fresh_noise >= swamping_share * (largest_coefficient(halved, m) + halved.noise);
 }
