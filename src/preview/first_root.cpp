@@ -240,28 +240,38 @@ void expand_from_terms(const RayPolynomial& ray, const ModelRay& model, Interval
   piece.source = FROM_TERMS;
 }
 
+// One step of de Casteljau's halving, (a + b) / 2, or only a + b: rounds of
+// sums give each point of level r times 2^r, the same bits where no value
+// underflows (see halve).
+template <bool sums_only>
+inline double mean_or_sum(double a, double b) {
+  return sums_only ? a + b : 0.5 * (a + b);
+}
+
 // Rounds r to r + 3 of de Casteljau's halving, work[i] = (work[i] + work[i +
 // 1]) / 2 for i from 0 up to m - round, in one sweep up: at step i, round
 // r + d takes element i - d, whose two inputs round r + d - 1 has just left.
 // The same operations as one round at a time, the values between rounds kept
 // in registers. Sets low[r..r+3] and high[m-r-3..m-r]. Needs r + 3 <= m.
+// With sums_only the halving is left out: see halve.
+template <bool sums_only>
 void halving_four_rounds(double work[], int m, int r, double low[], double high[]) {
   for (int i = 0; i < 3; ++i)
     for (int d = 0; d <= i; ++d) {
-      work[i - d] = 0.5 * (work[i - d] + work[i - d + 1]);
+      work[i - d] = mean_or_sum<sums_only>(work[i - d], work[i - d + 1]);
       if (d == i) low[r + d] = work[0];
     }
   // carry[d]: what round r + d reads next as the left of its pair.
   double carry0 = work[3], carry1 = work[2], carry2 = work[1], carry3 = work[0];
   for (int i = 3; i <= m - r; ++i) {
     double right = work[i + 1];
-    double round0 = 0.5 * (carry0 + right);
+    double round0 = mean_or_sum<sums_only>(carry0, right);
     carry0 = right;
-    double round1 = 0.5 * (carry1 + round0);
+    double round1 = mean_or_sum<sums_only>(carry1, round0);
     carry1 = round0;
-    double round2 = 0.5 * (carry2 + round1);
+    double round2 = mean_or_sum<sums_only>(carry2, round1);
     carry2 = round1;
-    work[i - 3] = 0.5 * (carry3 + round2);
+    work[i - 3] = mean_or_sum<sums_only>(carry3, round2);
     carry3 = round2;
   }
   low[r + 3] = work[0];
@@ -272,12 +282,70 @@ void halving_four_rounds(double work[], int m, int r, double low[], double high[
 }
 
 // Splits piece at its middle into low and high halves (high may alias piece).
+// The rounds of a halving for halve, with or without the division by 2.
+template <bool sums_only>
+void halving_rounds(double work[], int m, double low[], double high[]) {
+  // One element at a time, the right one carried over as the next left: a
+  // packed pair would be loaded across two stores of the round before,
+  // which the processor cannot forward, and the rounds wait on it.
+  int r = 1;
+  for (; r + 3 <= m; r += 4) halving_four_rounds<sums_only>(work, m, r, low, high);
+  for (; r <= m; ++r) {
+    double left = work[0];
+    for (int i = 0; i + r <= m; ++i) {
+      double right = work[i + 1];
+      work[i] = mean_or_sum<sums_only>(left, right);
+      left = right;
+    }
+    low[r] = work[0];
+    high[m - r] = work[m - r];
+  }
+}
+
+// 2^-r for r <= max_ray_degree, exact.
+struct InversePowersOfTwo {
+  double value[max_ray_degree + 1];
+  InversePowersOfTwo() {
+    value[0] = 1;
+    for (int r = 1; r <= max_ray_degree; ++r) value[r] = 0.5 * value[r - 1];
+  }
+};
+
+const InversePowersOfTwo& inverse_powers_of_two() {
+  static const InversePowersOfTwo table;
+  return table;
+}
+
+// Coefficients in this range halve by sums alone, with a division by 2^r
+// at the end: every value other than 0 is then a multiple of 2^-952 (the
+// last place of 2^-900), and so are their sums; a point of level r is a
+// multiple of 2^(-952 - r), at least 2^-986, where halving is exact, and at
+// most the largest coefficient, so times 2^r it stays far below overflow.
+// The points are then the same bits as halving at every round gives. A
+// NaN fails the test and takes the halving rounds.
+constexpr double smallest_for_sums = 0x1p-900, largest_for_sums = 0x1p900;
+
+// Below this degree the test and the scaling, about 3 m operations, cost
+// about what the sums spare (the octic: 4% more instructions).
+constexpr int sums_from_degree = 16;
+
+// Splits piece at its middle into low and high halves (high may alias piece).
 void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   double middle = 0.5 * (piece.interval.low + piece.interval.high);
   double largest = 0;
-  for (int i = 0; i <= m; ++i) {
-    double magnitude = std::fabs(piece.b[i]);
-    if (magnitude > largest) largest = magnitude;
+  bool in_range = m >= sums_from_degree;
+  if (in_range) {
+    for (int i = 0; i <= m; ++i) {
+      double magnitude = std::fabs(piece.b[i]);
+      if (magnitude > largest) largest = magnitude;
+      in_range = in_range && (magnitude == 0 || magnitude >= smallest_for_sums);  // false for a NaN
+    }
+    in_range = in_range && largest < largest_for_sums;
+  } else {
+    for (int i = 0; i <= m; ++i) {
+      double magnitude = std::fabs(piece.b[i]);
+      if (magnitude > largest) largest = magnitude;
+    }
   }
   // Each of the m rounds rounds once more, relative to at most the largest.
   double noise = piece.noise + (m + 1) * DBL_EPSILON * largest;
@@ -286,20 +354,16 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   double work[max_ray_degree + 1];
   for (int i = 0; i <= m; ++i) work[i] = piece.b[i];
   low.b[0] = piece.b[0];
-  // One element at a time, the right one carried over as the next left: a
-  // packed pair would be loaded across two stores of the round before,
-  // which the processor cannot forward, and the rounds wait on it.
-  int r = 1;
-  for (; r + 3 <= m; r += 4) halving_four_rounds(work, m, r, low.b, high.b);
-  for (; r <= m; ++r) {
-    double left = work[0];
-    for (int i = 0; i + r <= m; ++i) {
-      double right = work[i + 1];
-      work[i] = 0.5 * (left + right);
-      left = right;
+  if (in_range) {
+    // Sums alone spare a multiplication a step of the m (m + 1) / 2.
+    halving_rounds<true>(work, m, low.b, high.b);
+    const double* scale = inverse_powers_of_two().value;
+    for (int r = 1; r <= m; ++r) {
+      low.b[r] *= scale[r];
+      high.b[m - r] *= scale[r];
     }
-    low.b[r] = work[0];
-    high.b[m - r] = work[m - r];
+  } else {
+    halving_rounds<false>(work, m, low.b, high.b);
   }
   high.b[m] = piece.b[m];
   low.interval = {piece.interval.low, middle};
@@ -437,8 +501,10 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
   // a part where q plainly keeps its sign needs no expansion, and the far
   // part none where the near one holds a root.
   if (low <= 0 && high >= 0 && low < high) {
-    double high_noise = ray_noise(ray, high);
-    double low_noise = -low == high ? high_noise : ray_noise(ray, -low);
+    // A side of no width is never searched: its noise, a chain of order
+    // dependent steps, is not needed.
+    double high_noise = high > 0 ? ray_noise(ray, high) : 0;
+    double low_noise = -low == high ? high_noise : low < 0 ? ray_noise(ray, -low) : 0;
     bool high_keeps = true, low_keeps = true;
     if (-low == high) {
       keeps_sign_both_ways(ray, high, high_noise, high_keeps, low_keeps);
