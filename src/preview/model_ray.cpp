@@ -57,14 +57,30 @@ void power_along(const double p_powers[side], const double d_powers[side], int e
 // forward when the stores are packed in pairs.
 void multiply(Along& a, const Along& b) {
   int degree = a.degree + b.degree;
+  // Two coefficients at a time, k and k + 1, whose terms for one power of a
+  // lie side by side in b: k may have a first term that k + 1 lacks, and
+  // k + 1 a last term that k lacks.
   double product[side];
-  for (int k = 0; k <= degree; ++k) {
+  int k = 0;
+  for (; k + 1 <= degree; k += 2) {
+    int first = k + 1 > b.degree ? k + 1 - b.degree : 0, last = k < a.degree ? k : a.degree;
+    double sum = 0, next = 0;
+    if (k >= b.degree) sum += a.coef[k - b.degree] * b.coef[b.degree];
+    for (int i = first; i <= last; ++i) {
+      sum += a.coef[i] * b.coef[k - i];
+      next += a.coef[i] * b.coef[k + 1 - i];
+    }
+    if (k + 1 <= a.degree) next += a.coef[k + 1] * b.coef[0];
+    product[k] = sum;
+    product[k + 1] = next;
+  }
+  for (; k <= degree; ++k) {
     int first = k > b.degree ? k - b.degree : 0, last = k < a.degree ? k : a.degree;
     double sum = 0;
     for (int i = first; i <= last; ++i) sum += a.coef[i] * b.coef[k - i];
     product[k] = sum;
   }
-  for (int k = 0; k <= degree; ++k) a.coef[k] = product[k];
+  for (int i = 0; i <= degree; ++i) a.coef[i] = product[i];
   a.degree = degree;
 }
 
