@@ -50,18 +50,35 @@ const ReciprocalBinomials& reciprocal_binomials() {
 // division: round j sets b[k] += origin * b[k + 1] for k from m - 1 down to
 // j. Within a round each step waits for the last; four rounds run a step
 // apart, so their steps overlap, each element taking the same steps as one
-// round at a time would give it.
+// round at a time would give it. The values between the rounds stay in
+// registers: through memory, a packed load of two of them would wait on
+// two stores of the step before, which the processor cannot forward.
 void taylor_shift(double b[], int m, double origin) {
   int j = 0;
   for (; j + 4 <= m; j += 4) {
-    for (int k = m - 1; k > m - 4; --k)
-      for (int r = 0; k + r <= m - 1; ++r) b[k + r] += origin * b[k + r + 1];
+    // The corner, rounds j to j + 2 at elements m - 1 to m - 3.
+    double top = b[m];
+    double first = b[m - 1] + origin * top;       // round j at m - 1
+    double second = b[m - 2] + origin * first;    // round j at m - 2
+    first += origin * top;                        // round j + 1 at m - 1
+    double third = b[m - 3] + origin * second;    // round j at m - 3
+    second += origin * first;                     // round j + 1 at m - 2
+    first += origin * top;                        // round j + 2 at m - 1
+    // c0 to c3: rounds j to j + 3 at elements k + 1 to k + 4.
+    double c0 = third, c1 = second, c2 = first, c3 = top;
     for (int k = m - 4; k >= j; --k) {
-      b[k] += origin * b[k + 1];
-      b[k + 1] += origin * b[k + 2];
-      b[k + 2] += origin * b[k + 3];
-      b[k + 3] += origin * b[k + 4];
+      double n0 = b[k] + origin * c0;
+      double n1 = c0 + origin * c1;
+      double n2 = c1 + origin * c2;
+      c3 = c2 + origin * c3;
+      b[k + 3] = c3;  // its last round
+      c0 = n0;
+      c1 = n1;
+      c2 = n2;
     }
+    b[j] = c0;
+    b[j + 1] = c1;
+    b[j + 2] = c2;
   }
   for (; j < m; ++j)
     for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
