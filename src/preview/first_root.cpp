@@ -298,7 +298,6 @@ void halving_four_rounds(double work[], int m, int r, double low[], double high[
   high[m - r - 3] = work[m - r - 3];
 }
 
-// Splits piece at its middle into low and high halves (high may alias piece).
 // The rounds of a halving for halve, with or without the division by 2.
 template <bool sums_only>
 void halving_rounds(double work[], int m, double low[], double high[]) {
