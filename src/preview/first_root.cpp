@@ -50,18 +50,35 @@ const ReciprocalBinomials& reciprocal_binomials() {
 // division: round j sets b[k] += origin * b[k + 1] for k from m - 1 down to
 // j. Within a round each step waits for the last; four rounds run a step
 // apart, so their steps overlap, each element taking the same steps as one
-// round at a time would give it.
+// round at a time would give it. The values between the rounds stay in
+// registers: through memory, a packed load of two of them would wait on
+// two stores of the step before, which the processor cannot forward.
 void taylor_shift(double b[], int m, double origin) {
   int j = 0;
   for (; j + 4 <= m; j += 4) {
-    for (int k = m - 1; k > m - 4; --k)
-      for (int r = 0; k + r <= m - 1; ++r) b[k + r] += origin * b[k + r + 1];
+    // The corner, rounds j to j + 2 at elements m - 1 to m - 3.
+    double top = b[m];
+    double first = b[m - 1] + origin * top;       // round j at m - 1
+    double second = b[m - 2] + origin * first;    // round j at m - 2
+    first += origin * top;                        // round j + 1 at m - 1
+    double third = b[m - 3] + origin * second;    // round j at m - 3
+    second += origin * first;                     // round j + 1 at m - 2
+    first += origin * top;                        // round j + 2 at m - 1
+    // c0 to c3: rounds j to j + 3 at elements k + 1 to k + 4.
+    double c0 = third, c1 = second, c2 = first, c3 = top;
     for (int k = m - 4; k >= j; --k) {
-      b[k] += origin * b[k + 1];
-      b[k + 1] += origin * b[k + 2];
-      b[k + 2] += origin * b[k + 3];
-      b[k + 3] += origin * b[k + 4];
+      double n0 = b[k] + origin * c0;
+      double n1 = c0 + origin * c1;
+      double n2 = c1 + origin * c2;
+      c3 = c2 + origin * c3;
+      b[k + 3] = c3;  // its last round
+      c0 = n0;
+      c1 = n1;
+      c2 = n2;
     }
+    b[j] = c0;
+    b[j + 1] = c1;
+    b[j + 2] = c2;
   }
   for (; j < m; ++j)
     for (int k = m - 1; k >= j; --k) b[k] += origin * b[k + 1];
@@ -227,8 +244,12 @@ void expand_from_terms(const RayPolynomial& ray, const ModelRay& model, Interval
   double step = from_low ? interval.high - interval.low : interval.low - interval.high;
   double taylor[max_ray_degree + 1];
   expand_about(model, origin, n, taylor);
-  double dropped = 0, power = std::pow(std::fabs(step), m + 1);
-  for (int k = m + 1; k <= n; ++k, power *= std::fabs(step)) dropped += std::fabs(taylor[k]) * power;
+  // Mostly m == n, and the library's pow is a call for a sum never taken.
+  double dropped = 0;
+  if (m < n) {
+    double power = std::pow(std::fabs(step), m + 1);
+    for (int k = m + 1; k <= n; ++k, power *= std::fabs(step)) dropped += std::fabs(taylor[k]) * power;
+  }
   for (int k = 0; k <= m; ++k) piece.b[k] = taylor[k];
   taylor_to_bernstein(piece.b, m, step, !from_low);
   piece.interval = interval;
@@ -236,28 +257,38 @@ void expand_from_terms(const RayPolynomial& ray, const ModelRay& model, Interval
   piece.source = FROM_TERMS;
 }
 
+// One step of de Casteljau's halving, (a + b) / 2, or only a + b: rounds of
+// sums give each point of level r times 2^r, the same bits where no value
+// underflows (see halve).
+template <bool sums_only>
+inline double mean_or_sum(double a, double b) {
+  return sums_only ? a + b : 0.5 * (a + b);
+}
+
 // Rounds r to r + 3 of de Casteljau's halving, work[i] = (work[i] + work[i +
 // 1]) / 2 for i from 0 up to m - round, in one sweep up: at step i, round
 // r + d takes element i - d, whose two inputs round r + d - 1 has just left.
 // The same operations as one round at a time, the values between rounds kept
 // in registers. Sets low[r..r+3] and high[m-r-3..m-r]. Needs r + 3 <= m.
+// With sums_only the halving is left out: see halve.
+template <bool sums_only>
 void halving_four_rounds(double work[], int m, int r, double low[], double high[]) {
   for (int i = 0; i < 3; ++i)
     for (int d = 0; d <= i; ++d) {
-      work[i - d] = 0.5 * (work[i - d] + work[i - d + 1]);
+      work[i - d] = mean_or_sum<sums_only>(work[i - d], work[i - d + 1]);
       if (d == i) low[r + d] = work[0];
     }
   // carry[d]: what round r + d reads next as the left of its pair.
   double carry0 = work[3], carry1 = work[2], carry2 = work[1], carry3 = work[0];
   for (int i = 3; i <= m - r; ++i) {
     double right = work[i + 1];
-    double round0 = 0.5 * (carry0 + right);
+    double round0 = mean_or_sum<sums_only>(carry0, right);
     carry0 = right;
-    double round1 = 0.5 * (carry1 + round0);
+    double round1 = mean_or_sum<sums_only>(carry1, round0);
     carry1 = round0;
-    double round2 = 0.5 * (carry2 + round1);
+    double round2 = mean_or_sum<sums_only>(carry2, round1);
     carry2 = round1;
-    work[i - 3] = 0.5 * (carry3 + round2);
+    work[i - 3] = mean_or_sum<sums_only>(carry3, round2);
     carry3 = round2;
   }
   low[r + 3] = work[0];
@@ -267,13 +298,70 @@ void halving_four_rounds(double work[], int m, int r, double low[], double high[
   high[m - r - 3] = work[m - r - 3];
 }
 
+// The rounds of a halving for halve, with or without the division by 2.
+template <bool sums_only>
+void halving_rounds(double work[], int m, double low[], double high[]) {
+  // One element at a time, the right one carried over as the next left: a
+  // packed pair would be loaded across two stores of the round before,
+  // which the processor cannot forward, and the rounds wait on it.
+  int r = 1;
+  for (; r + 3 <= m; r += 4) halving_four_rounds<sums_only>(work, m, r, low, high);
+  for (; r <= m; ++r) {
+    double left = work[0];
+    for (int i = 0; i + r <= m; ++i) {
+      double right = work[i + 1];
+      work[i] = mean_or_sum<sums_only>(left, right);
+      left = right;
+    }
+    low[r] = work[0];
+    high[m - r] = work[m - r];
+  }
+}
+
+// 2^-r for r <= max_ray_degree, exact.
+struct InversePowersOfTwo {
+  double value[max_ray_degree + 1];
+  InversePowersOfTwo() {
+    value[0] = 1;
+    for (int r = 1; r <= max_ray_degree; ++r) value[r] = 0.5 * value[r - 1];
+  }
+};
+
+const InversePowersOfTwo& inverse_powers_of_two() {
+  static const InversePowersOfTwo table;
+  return table;
+}
+
+// Coefficients in this range halve by sums alone, with a division by 2^r
+// at the end: every value other than 0 is then a multiple of 2^-952 (the
+// last place of 2^-900), and so are their sums; a point of level r is a
+// multiple of 2^(-952 - r), at least 2^-986, where halving is exact, and at
+// most the largest coefficient, so times 2^r it stays far below overflow.
+// The points are then the same bits as halving at every round gives. A
+// NaN fails the test and takes the halving rounds.
+constexpr double smallest_for_sums = 0x1p-900, largest_for_sums = 0x1p900;
+
+// Below this degree the test and the scaling, about 3 m operations, cost
+// about what the sums spare (the octic: 4% more instructions).
+constexpr int sums_from_degree = 16;
+
 // Splits piece at its middle into low and high halves (high may alias piece).
 void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   double middle = 0.5 * (piece.interval.low + piece.interval.high);
   double largest = 0;
-  for (int i = 0; i <= m; ++i) {
-    double magnitude = std::fabs(piece.b[i]);
-    if (magnitude > largest) largest = magnitude;
+  bool in_range = m >= sums_from_degree;
+  if (in_range) {
+    for (int i = 0; i <= m; ++i) {
+      double magnitude = std::fabs(piece.b[i]);
+      if (magnitude > largest) largest = magnitude;
+      in_range = in_range && (magnitude == 0 || magnitude >= smallest_for_sums);  // false for a NaN
+    }
+    in_range = in_range && largest < largest_for_sums;
+  } else {
+    for (int i = 0; i <= m; ++i) {
+      double magnitude = std::fabs(piece.b[i]);
+      if (magnitude > largest) largest = magnitude;
+    }
   }
   // Each of the m rounds rounds once more, relative to at most the largest.
   double noise = piece.noise + (m + 1) * DBL_EPSILON * largest;
@@ -282,20 +370,16 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
   double work[max_ray_degree + 1];
   for (int i = 0; i <= m; ++i) work[i] = piece.b[i];
   low.b[0] = piece.b[0];
-  // One element at a time, the right one carried over as the next left: a
-  // packed pair would be loaded across two stores of the round before,
-  // which the processor cannot forward, and the rounds wait on it.
-  int r = 1;
-  for (; r + 3 <= m; r += 4) halving_four_rounds(work, m, r, low.b, high.b);
-  for (; r <= m; ++r) {
-    double left = work[0];
-    for (int i = 0; i + r <= m; ++i) {
-      double right = work[i + 1];
-      work[i] = 0.5 * (left + right);
-      left = right;
+  if (in_range) {
+    // Sums alone spare a multiplication a step of the m (m + 1) / 2.
+    halving_rounds<true>(work, m, low.b, high.b);
+    const double* scale = inverse_powers_of_two().value;
+    for (int r = 1; r <= m; ++r) {
+      low.b[r] *= scale[r];
+      high.b[m - r] *= scale[r];
     }
-    low.b[r] = work[0];
-    high.b[m - r] = work[m - r];
+  } else {
+    halving_rounds<false>(work, m, low.b, high.b);
   }
   high.b[m] = piece.b[m];
   low.interval = {piece.interval.low, middle};
@@ -309,9 +393,16 @@ void halve(const Piece& piece, int m, Piece& low, Piece& high) {
 // terms pay. Below that share, halving resolves the piece from q alone.
 constexpr double swamping_share = 1.0 / 16384;
 
+// std::fmax(largest, magnitude) for a largest that is never NaN (it starts
+// at +0 and takes only larger values) and a magnitude that is never -0: a
+// NaN magnitude leaves largest as fmax does, and no signed zero can tell the
+// two apart. std::fmax is a library call without fast-math, in loops that
+// run on every undecided piece.
+inline double larger_magnitude(double largest, double magnitude) { return magnitude > largest ? magnitude : largest; }
+
 double largest_coefficient(const Piece& piece, int m) {
   double largest = 0;
-  for (int i = 0; i <= m; ++i) largest = std::fmax(largest, std::fabs(piece.b[i]));
+  for (int i = 0; i <= m; ++i) largest = larger_magnitude(largest, std::fabs(piece.b[i]));
   return largest;
 }
 
@@ -322,7 +413,8 @@ bool noise_swamps(const Piece& piece, int m) { return piece.noise >= swamping_sh
 // piece's noise, so the model's terms would be asked next in any case.
 // The ends, the values of q there, mostly settle it without the loop.
 bool fresh_would_swamp(const Piece& halved, int m, double fresh_noise) {
-  double ends = std::fmax(std::fabs(halved.b[0]), std::fabs(halved.b[m]));
+  double first = std::fabs(halved.b[0]), last = std::fabs(halved.b[m]);
+  double ends = std::isnan(first) ? last : larger_magnitude(first, last);  // std::fmax(first, last)
   if (fresh_noise < swamping_share * (ends + halved.noise)) return false;
   return fresh_noise >= swamping_share * (largest_coefficient(halved, m) + halved.noise);
 }
@@ -425,8 +517,10 @@ bool first_root(const RayPolynomial& ray, double low, double high, double min_wi
   // a part where q plainly keeps its sign needs no expansion, and the far
   // part none where the near one holds a root.
   if (low <= 0 && high >= 0 && low < high) {
-    double high_noise = ray_noise(ray, high);
-    double low_noise = -low == high ? high_noise : ray_noise(ray, -low);
+    // A side of no width is never searched: its noise, a chain of order
+    // dependent steps, is not needed.
+    double high_noise = high > 0 ? ray_noise(ray, high) : 0;
+    double low_noise = -low == high ? high_noise : low < 0 ? ray_noise(ray, -low) : 0;
     bool high_keeps = true, low_keeps = true;
     if (-low == high) {
       keeps_sign_both_ways(ray, high, high_noise, high_keeps, low_keeps);

@@ -50,16 +50,37 @@ void power_along(const double p_powers[side], const double d_powers[side], int e
   for (int k = 0; k <= e; ++k) out.coef[k] = c[k] * p_powers[e - k] * d_powers[k];
 }
 
-// a *= b, the product formed in a local array that the operands cannot alias,
-// so that the inner sums can run side by side.
+// a *= b. Each coefficient of the product is summed on its own, from +0 and
+// in the order of a's powers: the same additions as adding a's rows of
+// products one after another, but with no row's sums reloaded from the
+// stores of the row before, one element over, which the processor cannot
+// forward when the stores are packed in pairs.
 void multiply(Along& a, const Along& b) {
   int degree = a.degree + b.degree;
-  double product[side] = {};
-  for (int i = 0; i <= a.degree; ++i) {
-    double scale = a.coef[i];
-    for (int j = 0; j <= b.degree; ++j) product[i + j] += scale * b.coef[j];
+  // Two coefficients at a time, k and k + 1, whose terms for one power of a
+  // lie side by side in b: k may have a first term that k + 1 lacks, and
+  // k + 1 a last term that k lacks.
+  double product[side];
+  int k = 0;
+  for (; k + 1 <= degree; k += 2) {
+    int first = k + 1 > b.degree ? k + 1 - b.degree : 0, last = k < a.degree ? k : a.degree;
+    double sum = 0, next = 0;
+    if (k >= b.degree) sum += a.coef[k - b.degree] * b.coef[b.degree];
+    for (int i = first; i <= last; ++i) {
+      sum += a.coef[i] * b.coef[k - i];
+      next += a.coef[i] * b.coef[k + 1 - i];
+    }
+    if (k + 1 <= a.degree) next += a.coef[k + 1] * b.coef[0];
+    product[k] = sum;
+    product[k + 1] = next;
   }
-  for (int k = 0; k <= degree; ++k) a.coef[k] = product[k];
+  for (; k <= degree; ++k) {
+    int first = k > b.degree ? k - b.degree : 0, last = k < a.degree ? k : a.degree;
+    double sum = 0;
+    for (int i = first; i <= last; ++i) sum += a.coef[i] * b.coef[k - i];
+    product[k] = sum;
+  }
+  for (int i = 0; i <= degree; ++i) a.coef[i] = product[i];
   a.degree = degree;
 }
 

@@ -159,19 +159,27 @@ void restrict_to_row(const ViewPolynomial& polynomial, double v, RowPolynomial& 
   row.bound.assign(size, 0);
   row.dv.assign(size, 0);
   double magnitude = std::fabs(v);
-  for (int i = 0; i <= n; ++i)
-    for (int k = 0; i + k <= n; ++k) {
-      double value = 0, bound = 0, derivative = 0;
-      for (int j = n - i - k; j >= 0; --j) {
-        double a = polynomial.coef[cube_index(n, i, j, k)];
-        derivative = derivative * v + value;
-        value = value * v + a;
-        bound = bound * magnitude + polynomial.bound[cube_index(n, i, j, k)];
+  // Horner's rule in v for every power of s at once: for one power of u the
+  // powers of s lie side by side in the cube, and their sums do not wait on
+  // one another. The sum for s^k starts once v's power reaches n - i - k,
+  // from the same zeros as when taken alone, so each takes the same steps.
+  for (int i = 0; i <= n; ++i) {
+    double value[max_ray_degree + 1] = {}, bound[max_ray_degree + 1] = {}, derivative[max_ray_degree + 1] = {};
+    for (int j = n - i; j >= 0; --j) {
+      const double* coef = &polynomial.coef[cube_index(n, i, j, 0)];
+      const double* coef_bound = &polynomial.bound[cube_index(n, i, j, 0)];
+      for (int k = 0; k <= n - i - j; ++k) {
+        derivative[k] = derivative[k] * v + value[k];
+        value[k] = value[k] * v + coef[k];
+        bound[k] = bound[k] * magnitude + coef_bound[k];
       }
-      row.coef[row_index(n, i, k)] = value;
-      row.bound[row_index(n, i, k)] = bound;
-      row.dv[row_index(n, i, k)] = derivative;
     }
+    for (int k = 0; i + k <= n; ++k) {
+      row.coef[row_index(n, i, k)] = value[k];
+      row.bound[row_index(n, i, k)] = bound[k];
+      row.dv[row_index(n, i, k)] = derivative[k];
+    }
+  }
 }
 
 void restrict_to_ray(const RowPolynomial& row, double u, RayPolynomial& ray) {

@@ -134,6 +134,44 @@ TEST(FirstRoot, NearMissIsNoHitAndATouchIsOne) {
   }
 }
 
+// Times a power of 2, every coefficient, noise bound and value of q scales
+// exactly, so the search takes the same steps to the same bits. From degree
+// 16 a piece whose coefficients all lie between 2^-900 and 2^900 is halved
+// by sums alone and scaled at the end, any other by halving every round:
+// at 2^-930 and 2^930 every piece takes the second way, at 1 the first.
+TEST(FirstRoot, HalvingBySumsGivesTheBitsOfHalvingEveryRound) {
+  struct Case {
+    const char* name;
+    std::vector<double> roots;
+    double lift;
+    int lifts;
+    double low, high;
+  };
+  const Case cases[] = {
+      {"degree 34, thin sheet in front", {0.61, 0.62, 1.9, -2.9}, 0.5, 15, -2.8, 2.8},
+      {"degree 20, close pair", {0.37, 0.41}, -9, 9, -0.9, 1},
+      {"degree 17, close pair away from 0", {0.37, 0.41, 2.5}, -9, 7, 0.2, 1.1},
+      {"degree 24, triple root", {0.25, 0.25, 0.25}, 0.3, 10, -1, 1.5},
+      {"degree 34, no root", {}, 0.2, 17, -1.5, 1.5},
+  };
+  for (const Case& c : cases) {
+    RayPolynomial plain = from_roots(c.roots, c.lift, c.lifts);
+    double plain_root = -99;
+    bool plain_crosses = false;
+    bool plain_found = first_root(plain, c.low, c.high, 1e-7, plain_root, plain_crosses);
+    for (double scale : {0x1p-930, 0x1p930}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", times " << scale);
+      RayPolynomial scaled = from_roots(c.roots, c.lift, c.lifts, scale);
+      ASSERT_GE(scaled.degree, 16);
+      double root = -99;
+      bool crosses = false;
+      EXPECT_EQ(plain_found, first_root(scaled, c.low, c.high, 1e-7, root, crosses));
+      EXPECT_EQ(plain_root, root);
+      EXPECT_EQ(plain_crosses, crosses);
+    }
+  }
+}
+
 }  // namespace
 
 // A guess only moves where the refinement starts: wherever it lies (on a
