@@ -10,10 +10,14 @@ bool fits_packed(const Expansion& expansion) {
   return !expansion.reach.empty() && expansion.reach[0].high < (std::uint64_t{1} << 32);
 }
 
-// Indices first..end-1 by code, each code's from high to low: counted where
-// the block's codes span few values, as the codes of a product of planes do.
-bool count_codes(const std::uint64_t* codes, std::uint32_t first, std::uint32_t end, std::uint32_t* block,
+// Indices first..end-1 by code, each code's from high to low, with their
+// codes and coefficients: counted where the block's codes span few values, as
+// the codes of a product of planes do. Each entry is written whole as it is
+// placed, reading the summands in order, not gathered afterwards.
+bool count_codes(const Expansion& expansion, std::uint32_t first, std::uint32_t end, CodeIndex& index,
                  CodeDirectory& directory) {
+  const std::uint64_t* codes = expansion.codes.data();
+  const double* coefs = expansion.coefs.data();
   std::uint64_t lowest = codes[first];
   std::uint64_t highest = codes[first];
   for (std::uint32_t i = first; i < end; ++i) {
@@ -26,7 +30,15 @@ bool count_codes(const std::uint64_t* codes, std::uint32_t first, std::uint32_t 
   for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
   // A directory no larger than the block's own entries.
   if (highest - lowest < code_block) directory = CodeDirectory{lowest, start};
-  for (std::uint32_t i = end; i-- > first;) block[start[codes[i] - lowest]++] = i;
+  std::uint32_t* summands = index.summands.get() + first;
+  std::uint64_t* sorted_codes = index.codes.get() + first;
+  double* sorted_coefs = index.coefs.get() + first;
+  for (std::uint32_t i = end; i-- > first;) {
+    const std::uint32_t at = start[codes[i] - lowest]++;
+    summands[at] = i;
+    sorted_codes[at] = codes[i];
+    sorted_coefs[at] = coefs[i];
+  }
   return true;
 }
 
@@ -65,9 +77,8 @@ void index_code_block(Expansion& expansion, std::size_t k) {
   auto first = static_cast<std::uint32_t>(k * code_block);
   auto end = static_cast<std::uint32_t>(std::min<std::size_t>(expansion.codes.size(), (k + 1) * code_block));
   CodeIndex& index = expansion.by_code;
-  std::uint32_t* block = index.summands.get() + first;
-  if (!count_codes(expansion.codes.data(), first, end, block, index.directories[k]))
-    sort_codes(expansion, first, end, block);
+  if (count_codes(expansion, first, end, index, index.directories[k])) return;
+  sort_codes(expansion, first, end, index.summands.get() + first);
   for (std::uint32_t j = first; j < end; ++j) {
     index.codes[j] = expansion.codes[index.summands[j]];
     index.coefs[j] = expansion.coefs[index.summands[j]];

@@ -23,17 +23,36 @@ constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
 // A power of a sum's walk on more threads than this gained nothing more.
 constexpr unsigned power_threads = 4;
 
-// Two shares per thread, taken in turn: the first round holds three quarters
-// of the estimated work, the second the last quarter, so that the threads,
-// which take up to half as long again as one another for the same entries
-// (slowed by each other and by the machine's other work), end within a
-// short share of each other (14 planes on 8 threads: walks of 50 ms to 45
-// ms, medians of 20; equal shares left the long last ones running on two
-// or three threads). More shares cost each its own walk of the views, 1.3
-// to 1.6 ms on 14 planes, and ended no earlier.
+// Two shares per thread, taken in turn: the first round holds about two
+// thirds of the estimated work in equal shares, the second the rest in shares
+// that shrink from the first taken to the last, so that the threads, which
+// take up to half as long again as one another for the same entries (slowed
+// by each other and by the machine's other work), end within a short share
+// of each other: the thread that ends its first share first takes the
+// largest of the second round, the last one the smallest (14 planes on 8
+// threads: the walks 45.6 ms with a second round of equal quarters, 42.6 ms
+// with this one). More shares cost each its own walk of the views, 1.3 to
+// 1.6 ms on 14 planes, and ended no earlier. Threads that end their first
+// shares together end a shrinking round apart, by up to a quarter of the
+// walk, so below four threads, whose first shares are wide enough for the
+// estimate's errors to even out, the first round holds three quarters of the
+// work and the second round's shares are equal (14 planes on 2 threads:
+// walks of 170 to 180 ms so, 195 to 215 ms with a shrinking round).
 std::vector<double> share_parts(unsigned threads) {
-  std::vector<double> parts(threads, 3.0);
-  parts.resize(2 * std::size_t{threads}, 1.0);
+  constexpr unsigned fewest_shrinking = 4;
+  if (threads < fewest_shrinking) {
+    std::vector<double> parts(threads, 3.0);
+    parts.resize(2 * std::size_t{threads}, 1.0);
+    return parts;
+  }
+  constexpr double first_round_part = 2.2;
+  constexpr double largest_second_part = 1.8;
+  constexpr double smallest_second_part = 0.2;
+  std::vector<double> parts(threads, first_round_part);
+  for (unsigned k = 0; k < threads; ++k) {
+    double along = static_cast<double>(k) / static_cast<double>(threads - 1);
+    parts.push_back(largest_second_part - (largest_second_part - smallest_second_part) * along);
+  }
   return parts;
 }
 
