@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "algebra/summand_walk.h"
+#include "algebra/expansion.h"
 
 constexpr std::uint32_t code_block = 16384;
 

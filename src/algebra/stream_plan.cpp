@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "algebra/summand_count.h"
+#include "algebra/summand_walk.h"
 #include "model/monomial.h"
 #include "model/tree_fold.h"
 

@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "algebra/summand_walk.h"
+#include "algebra/expansion.h"
 #include "model/node.h"
 
 enum PlanKind : std::uint8_t {

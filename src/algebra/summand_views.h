@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "algebra/stream_plan.h"
-#include "algebra/summand_walk.h"
+#include "algebra/expansion.h"
 
 enum ViewKind : std::uint8_t {
   SUMMAND_VIEW,  // one TERM: coef, code
