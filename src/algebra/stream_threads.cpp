@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -145,6 +146,12 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
   // walk the shares (each share forming them all cost it 2 to 3 ms); a walk
   // that meets one still being formed waits for it (power_view).
   const std::vector<SeriesPower> powers = series_powers(plan);
+  // Their arrays are reserved here, on one thread, before the job: each
+  // thread growing its own heap for them changed the mappings a few dozen
+  // times, and every change stalls the others' page faults.
+  std::vector<std::unique_ptr<Expansion>> rooms;
+  rooms.reserve(powers.size());
+  for (const SeriesPower& power : powers) rooms.push_back(series_power_room(plan, power));
   const std::size_t before_walks = 1 + blocks.size();
   const std::vector<double> parts = share_parts(threads);
   // Items before the walks that are done; a walk sleeps until all are, so
@@ -176,7 +183,7 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
       return;
     }
     if (k < first_walk) {
-      form_series_power(plan, powers[k - before_walks]);
+      form_series_power(plan, powers[k - before_walks], std::move(rooms[k - before_walks]));
       return;
     }
     {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "algebra/stream_plan.h"
@@ -155,7 +156,10 @@ struct SeriesPower {
   int exponent;
 };
 std::vector<SeriesPower> series_powers(const Plan& plan);
-void form_series_power(Plan& plan, const SeriesPower& power);
+// The power's arrays, reserved for all its summands but not yet written.
+std::unique_ptr<Expansion> series_power_room(const Plan& plan, const SeriesPower& power);
+// Forms the power into the cache, in room where the room is given.
+void form_series_power(Plan& plan, const SeriesPower& power, std::unique_ptr<Expansion> room);
 
 // Materializes the view at root: its summands left to right and its shape.
 void collect_expansion(Walk& w, std::uint32_t root, Expansion& out);
