@@ -636,7 +636,9 @@ std::vector<SeriesPower> series_powers(const Plan& plan) {
   std::vector<std::int32_t> order;
   std::vector<std::pair<std::int32_t, bool>> pending{{base.root, false}};
   auto size_of = [&base](std::int32_t ref) {
-    return is_summand_ref(ref) ? 1u : base.shape[static_cast<std::size_t>(ref)].end - base.shape[static_cast<std::size_t>(ref)].first;
+    if (is_summand_ref(ref)) return 1u;
+    const ShapeNode& at = base.shape[static_cast<std::size_t>(ref)];
+    return at.end - at.first;
   };
   while (!pending.empty()) {
     auto [ref, expanded] = pending.back();

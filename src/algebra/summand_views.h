@@ -148,7 +148,8 @@ double chained_value(const Walk& w, std::int32_t chain, double value);
 // The powers of nodes of the root's base (where the root is a power of a
 // materialized sum) that the root's series reads: every node under the
 // base's root to every exponent from 2 to the root's, children before their
-// parents, a node's largest powers first, so that the longest start first.
+// parents, the larger child's subtree before the smaller's, a node's largest
+// powers first, so that the longest start first.
 // Formed into the cache, walks of several shares read each of them instead
 // of each forming them all.
 struct SeriesPower {
