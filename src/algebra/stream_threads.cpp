@@ -21,8 +21,11 @@ namespace {
 // Below this many summands a walk takes a few milliseconds, which starting
 // threads and estimating the shares would not win back.
 constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
-// A power of a sum's walk on more threads than this gained nothing more.
-constexpr unsigned power_threads = 4;
+// A power of a sum's walk on more threads than this gained nothing more:
+// ((x+y+z+1)^2)^17 on a quiet machine (load 1.3) 9.4 ms on 4 threads, 9.0
+// on 5, 7.9 on 6, 8.1 on 7 and 8 (at load 6 to 8, 4 to 8 threads were
+// within the noise of each other).
+constexpr unsigned power_threads = 6;
 
 // Two shares per thread, taken in turn: the first round holds about two
 // thirds of the estimated work in equal shares, the second the rest in shares
