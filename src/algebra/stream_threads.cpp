@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -20,8 +21,11 @@ namespace {
 // Below this many summands a walk takes a few milliseconds, which starting
 // threads and estimating the shares would not win back.
 constexpr std::uint64_t smallest_threaded = std::uint64_t{1} << 20;
-// A power of a sum's walk on more threads than this gained nothing more.
-constexpr unsigned power_threads = 4;
+// A power of a sum's walk on more threads than this gained nothing more:
+// ((x+y+z+1)^2)^17 on a quiet machine (load 1.3) 9.4 ms on 4 threads, 9.0
+// on 5, 7.9 on 6, 8.1 on 7 and 8 (at load 6 to 8, 4 to 8 threads were
+// within the noise of each other).
+constexpr unsigned power_threads = 6;
 
 // Two shares per thread, taken in turn: the first round holds about two
 // thirds of the estimated work in equal shares, the second the rest in shares
@@ -145,6 +149,12 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
   // walk the shares (each share forming them all cost it 2 to 3 ms); a walk
   // that meets one still being formed waits for it (power_view).
   const std::vector<SeriesPower> powers = series_powers(plan);
+  // Their arrays are reserved here, on one thread, before the job: each
+  // thread growing its own heap for them changed the mappings a few dozen
+  // times, and every change stalls the others' page faults.
+  std::vector<std::unique_ptr<Expansion>> rooms;
+  rooms.reserve(powers.size());
+  for (const SeriesPower& power : powers) rooms.push_back(series_power_room(plan, power));
   const std::size_t before_walks = 1 + blocks.size();
   const std::vector<double> parts = share_parts(threads);
   // Items before the walks that are done; a walk sleeps until all are, so
@@ -176,7 +186,7 @@ std::vector<SummandSink> stream_on_threads(Plan& plan, unsigned threads) {
       return;
     }
     if (k < first_walk) {
-      form_series_power(plan, powers[k - before_walks]);
+      form_series_power(plan, powers[k - before_walks], std::move(rooms[k - before_walks]));
       return;
     }
     {

@@ -215,8 +215,28 @@ std::unique_lock<std::mutex> lock_cache(PowerCache& cache) {
   return std::unique_lock<std::mutex>(cache.lock);
 }
 
-// B^e of a node of a materialized base, as the tree expands POWER(B, e).
-std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e) {
+// Powers of fewer summands are left to the thread that forms them: their
+// arrays fit in the room its heap already has, and reserving them ahead
+// would only fault their pages in on one thread.
+constexpr std::uint64_t smallest_reserved_power = 256;
+
+// The arrays of B^e's expansion, with room for every summand at once, as for
+// a plan node: growing would copy each array and fault in about twice the
+// pages.
+std::unique_ptr<Expansion> power_room(const Plan& plan, std::uint64_t count) {
+  auto expansion = std::make_unique<Expansion>();
+  expansion->coefs.reserve(count);
+  expansion->codes.reserve(count);
+  expansion->shape.reserve(count - 1);
+  expansion->node_reaches = !plan.single_walk;
+  if (expansion->node_reaches) expansion->reach.reserve(count - 1);
+  return expansion;
+}
+
+// B^e of a node of a materialized base, as the tree expands POWER(B, e),
+// formed into room where it is given and the power is formed here.
+std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e,
+                         std::unique_ptr<Expansion> room) {
   if (is_summand_ref(ref)) {
     std::size_t i = static_cast<std::size_t>(~ref);
     return summand_view(w, summand_power(base->coefs[i], e), base->codes[i] * static_cast<std::uint64_t>(e));
@@ -243,18 +263,12 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   }
   // Formed outside the lock; where walks share the cache, the others that
   // want it wait meanwhile, and it holds the same values whoever forms it.
-  auto expansion = std::make_unique<Expansion>();
+  std::unique_ptr<Expansion> expansion = std::move(room);
   try {
     Walk inner{w.plan};
     inner.depth = w.depth + 1;
     std::uint32_t root = series_view(inner, base, ref, e, e, false);
-    // Room for every summand at once, as for a plan node: growing would copy
-    // each array and fault in about twice the pages.
-    expansion->coefs.reserve(count);
-    expansion->codes.reserve(count);
-    expansion->shape.reserve(count - 1);
-    expansion->node_reaches = !w.plan.single_walk;
-    if (expansion->node_reaches) expansion->reach.reserve(count - 1);
+    if (expansion == nullptr) expansion = power_room(w.plan, count);
     collect_expansion(inner, root, *expansion);
     if (w.plan.shared) index_codes(*expansion);
   } catch (const std::bad_alloc&) {
@@ -276,6 +290,10 @@ std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e
   cache.placed.notify_all();
   const Expansion* made = slot.get();
   return range_view(w, made, made->root, -1, 0, false);
+}
+
+std::uint32_t power_view(Walk& w, const Expansion* base, std::int32_t ref, int e) {
+  return power_view(w, base, ref, e, nullptr);
 }
 
 // t_i = C(N, i) * (a^i * b^(N-i)): the inner product first, then C times it.
@@ -609,29 +627,63 @@ std::vector<SeriesPower> series_powers(const Plan& plan) {
   if (node.kind != PLAN_POWER) return out;
   const Expansion& base = plan.expansions[node.expansion];
   if (is_summand_ref(base.root)) return out;
-  // Nodes are in preorder: from the last back, each node's operands come
-  // before it, so that forming it finds their powers made or being made.
+  // Operands before the nodes over them, so that forming a node finds their
+  // powers made or being made, and the larger operand's subtree first: the
+  // largest powers, of the root's larger operand, wait only for that subtree
+  // and start while the threads form the smaller one's (preorder read
+  // backwards formed the smaller subtree first and left the largest power,
+  // 0.8 ms on its own, to start after all the rest).
+  std::vector<std::int32_t> order;
+  std::vector<std::pair<std::int32_t, bool>> pending{{base.root, false}};
+  auto size_of = [&base](std::int32_t ref) {
+    if (is_summand_ref(ref)) return 1u;
+    const ShapeNode& at = base.shape[static_cast<std::size_t>(ref)];
+    return at.end - at.first;
+  };
+  while (!pending.empty()) {
+    auto [ref, expanded] = pending.back();
+    pending.pop_back();
+    if (expanded) {
+      if (ref != base.root) order.push_back(ref);
+      continue;
+    }
+    const ShapeNode& at = base.shape[static_cast<std::size_t>(ref)];
+    pending.emplace_back(ref, true);
+    bool left_first = size_of(at.left) >= size_of(at.right);
+    std::int32_t first = left_first ? at.left : at.right;
+    std::int32_t second = left_first ? at.right : at.left;
+    // Pushed second-first, so that the larger is taken first.
+    if (!is_summand_ref(second)) pending.emplace_back(second, false);
+    if (!is_summand_ref(first)) pending.emplace_back(first, false);
+  }
   // No more than the cache would hold: past it, a power is streamed where
   // it is read, not kept, and forming it ahead would be wasted.
   std::uint64_t summands = 0;
-  for (std::size_t k = base.shape.size(); k-- > 0;) {
-    if (static_cast<std::int32_t>(k) == base.root) continue;
-    const ShapeNode& operand = base.shape[k];
+  for (std::int32_t k : order) {
+    const ShapeNode& operand = base.shape[static_cast<std::size_t>(k)];
     for (int e = node.exponent; e >= 2; --e) {
       std::uint64_t count = power_count(operand.end - operand.first, e);
       if (count > plan.materialize_below) continue;
       summands += count;
       if (summands > power_cache_limit) return out;
-      out.push_back(SeriesPower{static_cast<std::int32_t>(k), e});
+      out.push_back(SeriesPower{k, e});
     }
   }
   return out;
 }
 
-void form_series_power(Plan& plan, const SeriesPower& power) {
+std::unique_ptr<Expansion> series_power_room(const Plan& plan, const SeriesPower& power) {
+  const Expansion& base = plan.expansions[plan.nodes[plan.root.index].expansion];
+  const ShapeNode& operand = base.shape[static_cast<std::size_t>(power.ref)];
+  std::uint64_t count = power_count(operand.end - operand.first, power.exponent);
+  if (count < smallest_reserved_power) return nullptr;
+  return power_room(plan, count);
+}
+
+void form_series_power(Plan& plan, const SeriesPower& power, std::unique_ptr<Expansion> room) {
   const PlanNode& node = plan.nodes[plan.root.index];
   Walk w{plan};
-  power_view(w, &plan.expansions[node.expansion], power.ref, power.exponent);
+  power_view(w, &plan.expansions[node.expansion], power.ref, power.exponent, std::move(room));
 }
 
 double summand_series_term(double a, double b, int n, int i, bool negated) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "algebra/stream_plan.h"
@@ -147,7 +148,8 @@ double chained_value(const Walk& w, std::int32_t chain, double value);
 // The powers of nodes of the root's base (where the root is a power of a
 // materialized sum) that the root's series reads: every node under the
 // base's root to every exponent from 2 to the root's, children before their
-// parents, a node's largest powers first, so that the longest start first.
+// parents, the larger child's subtree before the smaller's, a node's largest
+// powers first, so that the longest start first.
 // Formed into the cache, walks of several shares read each of them instead
 // of each forming them all.
 struct SeriesPower {
@@ -155,7 +157,10 @@ struct SeriesPower {
   int exponent;
 };
 std::vector<SeriesPower> series_powers(const Plan& plan);
-void form_series_power(Plan& plan, const SeriesPower& power);
+// The power's arrays, reserved for all its summands but not yet written.
+std::unique_ptr<Expansion> series_power_room(const Plan& plan, const SeriesPower& power);
+// Forms the power into the cache, in room where the room is given.
+void form_series_power(Plan& plan, const SeriesPower& power, std::unique_ptr<Expansion> room);
 
 // Materializes the view at root: its summands left to right and its shape.
 void collect_expansion(Walk& w, std::uint32_t root, Expansion& out);
