@@ -79,6 +79,12 @@ std::vector<BlockItem> index_blocks(Plan& plan) {
   return blocks;
 }
 
+// The processors the hardware reports, or one where it cannot tell.
+unsigned hardware_threads() {
+  unsigned hardware = std::thread::hardware_concurrency();
+  return hardware == 0 ? 1 : hardware;
+}
+
 SummandSink sink_of(const Plan& plan, std::uint64_t low, std::uint64_t high) {
   return SummandSink{false, plan.code.dense, low, high, {}, {}};
 }
@@ -100,8 +106,7 @@ unsigned materializing_thread_count(std::uint64_t summands) {
   // starting them would only cost their starts (((x+y+z+1)^2)^17: a hundred
   // page faults more).
   if (summands < smallest_threaded || materialize_limit(summands) < 2 * code_block) return 1;
-  unsigned hardware = std::thread::hardware_concurrency();
-  return hardware == 0 ? 1 : hardware;
+  return hardware_threads();
 }
 
 bool is_power_of_sum(const Node* root) { return root->kind == POWER && root->left->kind != TERM; }
@@ -110,8 +115,7 @@ unsigned power_thread_count(std::uint64_t summands, unsigned requested) {
   if (requested > 0) return requested;
   if (forced_stream_threads > 0) return forced_stream_threads;
   if (summands < smallest_threaded) return 1;
-  unsigned hardware = std::thread::hardware_concurrency();
-  return std::max(1u, std::min(hardware, power_threads));
+  return std::min(hardware_threads(), power_threads);
 }
 
 unsigned stream_thread_count(const Plan& plan) {
@@ -121,8 +125,7 @@ unsigned stream_thread_count(const Plan& plan) {
   bool indexed = false;
   for (const Expansion& e : plan.expansions) indexed = indexed || code_block_count(e) > 0;
   if (!indexed) return 1;
-  unsigned hardware = std::thread::hardware_concurrency();
-  return hardware == 0 ? 1 : hardware;
+  return hardware_threads();
 }
 
 // One job on the threads: the first item estimates the shares while the
