@@ -23,13 +23,12 @@ namespace {
 constexpr int band_rows = 8;
 
 // What one thread keeps between bands: the last three rows of samples and
-// the rows just above and below the band, the samples' colours summed per
-// pixel, and the samples' positions along a row.
+// the rows just above and below the band, and the samples' positions along a
+// row.
 struct Workspace {
   SampleRow window[3];
   SampleRow margin_above, margin_below;
   TraceScratch scratch;
-  std::vector<Colour> sums;
   std::vector<double> u;
 };
 
@@ -50,12 +49,12 @@ const RaySample* margin_sample(const Scene& scene, const TraceScene& trace, std:
   return &margin.samples[i];
 }
 
-// Adds the colours of a row of samples, those that wait for a normal
+// Writes a row of pixels, one sample each, those that wait for a normal
 // finished from their neighbours (a null above or below: the margin row).
-void add_row(const Scene& scene, const TraceScene& trace, const SampleRow& row, const SampleRow* above,
-             const SampleRow* below, Workspace& work) {
+void write_row(const Scene& scene, const TraceScene& trace, const SampleRow& row, const SampleRow* above,
+               const SampleRow* below, Workspace& work, Image& image) {
   std::size_t count = row.samples.size();
-  std::size_t per_side = static_cast<std::size_t>(sampling_of(scene.options).per_side);
+  std::uint8_t* out = &image.rgb[static_cast<std::size_t>(row.index) * count * 3];
   for (std::size_t i = 0; i < count; ++i) {
     const RaySample& sample = row.samples[i];
     Colour colour = sample.colour;
@@ -66,25 +65,10 @@ void add_row(const Scene& scene, const TraceScene& trace, const SampleRow& row, 
           above != nullptr ? &above->samples[i] : margin_sample(scene, trace, i, work, work.margin_above)};
       colour = finish_sample(trace, row.row, work.u[i], row.v, sample, neighbours, work.scratch);
     }
-    Colour& sum = work.sums[i / per_side];
-    sum.red += colour.red;
-    sum.green += colour.green;
-    sum.blue += colour.blue;
-  }
-}
-
-void write_pixel_row(const Scene& scene, int row, Workspace& work, Image& image) {
-  int per_side = sampling_of(scene.options).per_side;
-  double weight = 1.0 / (per_side * per_side);
-  std::size_t width = static_cast<std::size_t>(scene.options.width);
-  std::uint8_t* out = &image.rgb[static_cast<std::size_t>(row) * width * 3];
-  for (std::size_t column = 0; column < width; ++column) {
-    Colour& sum = work.sums[column];
-    Rgb rgb = rgb_of({sum.red * weight, sum.green * weight, sum.blue * weight});
-    out[3 * column] = rgb.red;
-    out[3 * column + 1] = rgb.green;
-    out[3 * column + 2] = rgb.blue;
-    sum = Colour{0, 0, 0};
+    Rgb rgb = rgb_of(colour);
+    out[3 * i] = rgb.red;
+    out[3 * i + 1] = rgb.green;
+    out[3 * i + 2] = rgb.blue;
   }
 }
 
@@ -92,14 +76,10 @@ void write_pixel_row(const Scene& scene, int row, Workspace& work, Image& image)
 // finished once the next is traced, from the one before and the one after.
 void render_band(const Scene& scene, int band, Workspace& work, Image& image) {
   const PreviewOptions& options = scene.options;
-  Sampling sampling = sampling_of(options);
-  std::size_t width = static_cast<std::size_t>(options.width);  // at least 1
   TraceScene trace = trace_scene_of(scene);
   sample_columns(scene, work.u);
-  work.sums.assign(width, Colour{0, 0, 0});
-  int first_row = band * band_rows;
-  int rows = options.height - first_row < band_rows ? options.height - first_row : band_rows;
-  int first = first_row * sampling.per_side, count = rows * sampling.per_side;
+  int first = band * band_rows;
+  int count = options.height - first < band_rows ? options.height - first : band_rows;
   work.margin_above.index = first - 1;
   work.margin_below.index = first + count;
   work.margin_above.prepared = work.margin_below.prepared = false;
@@ -109,9 +89,7 @@ void render_band(const Scene& scene, int band, Workspace& work, Image& image) {
     int done = j - 1;
     const SampleRow* above = done > 0 ? &work.window[(done - 1) % 3] : nullptr;
     const SampleRow* below = j < count ? &work.window[j % 3] : nullptr;
-    add_row(scene, trace, work.window[done % 3], above, below, work);
-    if ((done + 1) % sampling.per_side == 0)
-      write_pixel_row(scene, first_row + done / sampling.per_side, work, image);
+    write_row(scene, trace, work.window[done % 3], above, below, work, image);
   }
 }
 
