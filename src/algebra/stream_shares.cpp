@@ -28,11 +28,11 @@ struct Buckets {
   std::size_t of(std::uint64_t code) const { return std::min<std::size_t>(code / width, bucket_count - 1); }
 };
 
-void normalize(Profile& p, std::size_t used = bucket_count) {
+void normalize(Profile& p) {
   double total = 0;
-  for (std::size_t i = 0; i < used; ++i) total += p[i];
+  for (double v : p) total += v;
   if (total > 0)
-    for (std::size_t i = 0; i < used; ++i) p[i] /= total;
+    for (double& v : p) v /= total;
 }
 
 std::vector<std::size_t> occupied(const Profile& p) {
